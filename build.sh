@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Set-up, build and run of Orvalis on Debian 12.
+#   ./build.sh run     install what is missing, build in Release, run the demo
+#   ./build.sh test    install what is missing, build and run every test
+#   ./build.sh bench   build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# What building and running need.
+BUILD_PACKAGES=(
+  cmake ninja-build g++ pkg-config python3 gzip
+  libglfw3-dev libopenal-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  fonts-freefont-ttf fonts-material-design-icons-iconfont
+  xvfb xauth
+)
+# What only the tests and benchmarks need.
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libvorbis-dev libogg-dev vorbis-tools sox libstb-dev ffmpeg
+  clang libclang-rt-14-dev
+)
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+configure_and_build() {  # <build dir> <cmake options...>
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(jobs)"
+}
+
+# Runs a command on the existing display, or on a virtual one when there is none.
+with_display() {
+  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; fi
+}
+
+cmd_run() {
+  install_missing "${BUILD_PACKAGES[@]}"
+  configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DORVALIS_TESTS=OFF
+  with_display build/release/main/orvalis
+}
+
+cmd_test() {
+  install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+  # The audio tests play through OpenAL's null output: there is no sound card.
+  export ALSOFT_DRIVERS=null
+
+  configure_and_build build/test -DCMAKE_BUILD_TYPE=Release
+  # GL tests need a display; a missing one fails them rather than skipping them.
+  xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --test-dir build/test --output-on-failure -j "$(jobs)"
+
+  # Unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+  configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DORVALIS_SANITIZE=ON
+  ctest --test-dir build/asan --output-on-failure -j "$(jobs)" -LE gl
+}
+
+cmd_bench() {
+  install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+  configure_and_build build/test -DCMAKE_BUILD_TYPE=Release
+  for b in build/test/bench/*_bench; do [ -x "$b" ] && "$b"; done
+}
+
+case "${1:-}" in
+  run) cmd_run ;;
+  test) cmd_test ;;
+  bench) cmd_bench ;;
+  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+esac

@@ -1,0 +1,75 @@
+# Project-wide compile settings and the helpers every module's CMakeLists uses.
+
+# 32-bit IEEE arithmetic as written: no contraction into fused multiply-add.
+add_compile_options(-Wall -Wextra -Wformat-security -ffp-contract=off)
+
+if(ORVALIS_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# orvalis_module(<name> [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
+# One library per module; headers are included as "<module path>/<file>.h"
+# relative to engine/ (for example "gls/gls.h", "audio/vorbis/decoder.h").
+function(orvalis_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(M_SOURCES)
+    add_library(${name} STATIC ${M_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/engine)
+    target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/engine)
+    target_link_libraries(${name} INTERFACE ${M_DEPS})
+  endif()
+endfunction()
+
+# orvalis_test(<name> SOURCES ... [DEPS ...] [GL] [LABELS ...])
+# A GoogleTest executable registered with CTest. GL tests need a display and
+# carry the label "gl"; the test scripts run them under Xvfb.
+function(orvalis_test name)
+  if(NOT ORVALIS_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "GL" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
+  if(T_GL)
+    target_link_libraries(${name} PRIVATE gltest)
+    list(APPEND T_LABELS gl)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+endfunction()
+
+# orvalis_bench(<name> SOURCES ... [DEPS ...])
+# A benchmark program; `./build.sh bench` runs every one. Never part of CTest.
+function(orvalis_bench name)
+  if(NOT ORVALIS_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_DEPS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# orvalis_fuzz(<name> SOURCES ... [DEPS ...] CORPUS <dir>)
+# The sources define LLVMFuzzerTestOneInput. With ORVALIS_FUZZ (a clang build)
+# this makes a libFuzzer program; in every other build it makes a test that
+# replays each file of the corpus through the same entry point.
+option(ORVALIS_FUZZ "Build the libFuzzer programs (needs clang)" OFF)
+function(orvalis_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  if(ORVALIS_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${F_DEPS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  elseif(ORVALIS_TESTS)
+    add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/engine/testsupport/fuzz_replay.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${F_DEPS})
+    add_test(NAME ${name}_replay COMMAND ${name}_replay ${F_CORPUS})
+  endif()
+endfunction()

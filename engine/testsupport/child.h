@@ -1,0 +1,24 @@
+// Runs code in a child process and reports how it ended: for paths that end
+// the process (fatal errors, aborts) and what they printed on the way out.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace testsupport {
+
+struct ChildResult {
+  bool exited = false;    // ended through exit or _exit
+  int exitCode = -1;      // valid when exited
+  int signal = 0;         // the signal that ended it, or 0
+  std::string output;     // everything written to standard output
+};
+
+// Forks, runs `body` with standard output on a pipe, and exits 0 if it
+// returns. Only for processes without threads of their own (no GL context).
+ChildResult RunInChild(const std::function<void()>& body);
+
+// Runs a shell command line, capturing its standard output.
+ChildResult RunCommand(const std::string& command);
+
+}  // namespace testsupport

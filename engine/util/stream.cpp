@@ -1,0 +1,53 @@
+#include "util/stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace util {
+
+Result<size_t> MemoryReader::Read(std::span<uint8_t> out) {
+  const size_t n = std::min(out.size(), bytes_.size() - pos_);
+  std::memcpy(out.data(), bytes_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+Result<int64_t> MemoryReader::Seek(int64_t offset, Whence whence) {
+  int64_t base = 0;
+  switch (whence) {
+    case Whence::Start: base = 0; break;
+    case Whence::Current: base = static_cast<int64_t>(pos_); break;
+    case Whence::End: base = static_cast<int64_t>(bytes_.size()); break;
+  }
+  const int64_t target = base + offset;
+  if (target < 0) return Errorf("seek before the start of the stream");
+  // Like a file, a position past the end is allowed; reads there return 0.
+  pos_ = std::min(static_cast<size_t>(target), bytes_.size());
+  return target;
+}
+
+Result<std::unique_ptr<FileReader>> FileReader::Open(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return Errorf("open %s: %s", path.c_str(), std::strerror(errno));
+  return std::unique_ptr<FileReader>(new FileReader(f));
+}
+
+FileReader::~FileReader() { std::fclose(file_); }
+
+Result<size_t> FileReader::Read(std::span<uint8_t> out) {
+  const size_t n = std::fread(out.data(), 1, out.size(), file_);
+  if (n < out.size() && std::ferror(file_)) return Errorf("read: %s", std::strerror(errno));
+  return n;
+}
+
+Result<int64_t> FileReader::Seek(int64_t offset, Whence whence) {
+  static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  if (fseeko(file_, offset, kWhence[static_cast<int>(whence)]) != 0) {
+    return Errorf("seek: %s", std::strerror(errno));
+  }
+  return static_cast<int64_t>(ftello(file_));
+}
+
+}  // namespace util
