@@ -31,7 +31,9 @@ class IDispatcher {
   virtual int UnsubscribeID(const std::string& name, SubscriberID id) = 0;
 };
 
-class Dispatcher : public IDispatcher {
+// IDispatcher is a virtual base: a scene node is a dispatcher and offers the
+// same operations through its own interface.
+class Dispatcher : public virtual IDispatcher {
  public:
   Dispatcher() = default;
   Dispatcher(const Dispatcher&) = delete;
