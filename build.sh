@@ -35,10 +35,12 @@ install_missing() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
-configure_and_build() {  # <build dir> <cmake options...>
+configure_and_build() {  # <build dir> [--target <target>] <cmake options...>
   local dir=$1; shift
+  local target=()
+  if [ "${1:-}" = "--target" ]; then target=(--target "$2"); shift 2; fi
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$(jobs)"
+  cmake --build "$dir" -j "$(jobs)" "${target[@]}"
 }
 
 # Runs a command on the existing display, or on a virtual one when there is none.
@@ -65,6 +67,26 @@ cmd_test() {
   # Unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
   configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DORVALIS_SANITIZE=ON
   ctest --test-dir build/asan --output-on-failure -j "$(jobs)" -LE gl
+
+  run_fuzzers "${FUZZ_SECONDS:-30}"
+}
+
+# Builds the libFuzzer programs with clang and runs each for a bounded time,
+# starting from a copy of its committed corpus.
+run_fuzzers() {
+  local seconds=$1
+  CC=clang CXX=clang++ configure_and_build build/fuzz --target fuzzers \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_FUZZ=ON -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=OFF
+  for corpus_file in build/fuzz/fuzz/*.corpus; do
+    [ -e "$corpus_file" ] || continue
+    local fuzzer=${corpus_file%.corpus}
+    local work
+    work=$(mktemp -d)
+    cp -r "$(cat "$corpus_file")"/. "$work"/
+    echo "Fuzzing $(basename "$fuzzer") for ${seconds}s"
+    "$fuzzer" -max_total_time="$seconds" -timeout=10 "$work" 2>&1 | tail -n 20
+    rm -rf "$work"
+  done
 }
 
 cmd_bench() {

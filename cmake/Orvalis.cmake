@@ -59,6 +59,10 @@ endfunction()
 # this makes a libFuzzer program; in every other build it makes a test that
 # replays each file of the corpus through the same entry point.
 option(ORVALIS_FUZZ "Build the libFuzzer programs (needs clang)" OFF)
+if(ORVALIS_FUZZ)
+  # Coverage of every library, not only of the entry points.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 function(orvalis_fuzz name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;DEPS" ${ARGN})
   if(ORVALIS_FUZZ)
@@ -67,6 +71,12 @@ function(orvalis_fuzz name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${F_DEPS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    # `./build.sh test` runs each fuzzer for a while from a copy of its corpus.
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.corpus "${F_CORPUS}")
+    if(NOT TARGET fuzzers)
+      add_custom_target(fuzzers)
+    endif()
+    add_dependencies(fuzzers ${name})
   elseif(ORVALIS_TESTS)
     add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/engine/testsupport/fuzz_replay.cpp)
     target_link_libraries(${name}_replay PRIVATE ${F_DEPS})

@@ -9,7 +9,7 @@ namespace util {
 
 Result<size_t> MemoryReader::Read(std::span<uint8_t> out) {
   const size_t n = std::min(out.size(), bytes_.size() - pos_);
-  std::memcpy(out.data(), bytes_.data() + pos_, n);
+  if (n > 0) std::memcpy(out.data(), bytes_.data() + pos_, n);  // an empty span's data may be null
   pos_ += n;
   return n;
 }
