@@ -68,6 +68,10 @@ cmd_test() {
   configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DORVALIS_SANITIZE=ON
   ctest --test-dir build/asan --output-on-failure -j "$(jobs)" -LE gl
 
+  # The tests of threaded code once more under ThreadSanitizer.
+  configure_and_build build/tsan --target tsan_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_TSAN=ON
+  ctest --test-dir build/tsan --output-on-failure -j "$(jobs)" -L tsan
+
   run_fuzzers "${FUZZ_SECONDS:-30}"
 }
 

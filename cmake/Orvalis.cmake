@@ -3,6 +3,12 @@
 # 32-bit IEEE arithmetic as written: no contraction into fused multiply-add.
 add_compile_options(-Wall -Wextra -Wformat-security -ffp-contract=off)
 
+option(ORVALIS_TSAN "Build with ThreadSanitizer" OFF)
+if(ORVALIS_TSAN)
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(ORVALIS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -24,19 +30,27 @@ function(orvalis_module name)
   endif()
 endfunction()
 
-# orvalis_test(<name> SOURCES ... [DEPS ...] [GL] [LABELS ...])
+# orvalis_test(<name> SOURCES ... [DEPS ...] [GL] [TSAN] [LABELS ...])
 # A GoogleTest executable registered with CTest. GL tests need a display and
-# carry the label "gl"; the test scripts run them under Xvfb.
+# carry the label "gl"; the test scripts run them under Xvfb. TSAN tests
+# (label "tsan", target tsan_tests) also run in a ThreadSanitizer build.
+if(ORVALIS_TESTS)
+  add_custom_target(tsan_tests)
+endif()
 function(orvalis_test name)
   if(NOT ORVALIS_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GL" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GL;TSAN" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
   if(T_GL)
     target_link_libraries(${name} PRIVATE gltest)
     list(APPEND T_LABELS gl)
+  endif()
+  if(T_TSAN)
+    list(APPEND T_LABELS tsan)
+    add_dependencies(tsan_tests ${name})
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
