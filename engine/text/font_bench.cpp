@@ -1,0 +1,47 @@
+// The demo redraws its texts every frame: what one canvas costs.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "text/font.h"
+
+namespace {
+
+text::Font DemoFont(double points, double scaleX, double scaleY) {
+  auto f = text::NewFont("/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf");
+  if (!f.ok()) {
+    std::fprintf(stderr, "%s\n", f.error().message.c_str());
+    std::exit(1);
+  }
+  f->SetPointSize(points);
+  f->SetScaleXY(scaleX, scaleY);
+  f->SetFgColor({1, 1, 1, 1});
+  return std::move(f).value();
+}
+
+// A greetings-scroller frame: a fresh 256 x 64 canvas and one window of text.
+void BM_ScrollerFrame(benchmark::State& state) {
+  text::Font font = DemoFont(32, 1, 3);
+  for (auto _ : state) {
+    text::Canvas canvas = text::NewCanvas(256, 64, {0, 0, 0, 1});
+    canvas.DrawText(-13, 20, "GREETINGS", font);
+    benchmark::DoNotOptimize(canvas.RGBA.Pix().data());
+  }
+}
+BENCHMARK(BM_ScrollerFrame);
+
+// A credits frame: two lines at 50 points on 256 x 128.
+void BM_CreditsFrame(benchmark::State& state) {
+  text::Font font = DemoFont(50, 0, 0);
+  for (auto _ : state) {
+    text::Canvas canvas = text::NewCanvas(256, 128, {0, 0, 0, 1});
+    canvas.DrawText(0, 0, "Code\nMusic", font);
+    benchmark::DoNotOptimize(canvas.RGBA.Pix().data());
+  }
+}
+BENCHMARK(BM_CreditsFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,98 @@
+// The parts of the generator whose failures would not show in a listen:
+// the limiter's guarantee and the encoder's stream settings.
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "dsp.h"
+#include "ogg_writer.h"
+
+namespace musicgen {
+namespace {
+
+Stereo tone(double seconds, double amplitude, double hz) {
+    Stereo s(size_t(seconds * kRate));
+    for (size_t i = 0; i < s.frames(); ++i) {
+        double x = amplitude * std::sin(2.0 * kPi * hz * double(i) / kRate);
+        s.l[i] = float(x);
+        s.r[i] = float(-0.5 * x);
+    }
+    return s;
+}
+
+double peak(const Stereo& s, size_t from, size_t to) {
+    double p = 0.0;
+    for (size_t i = from; i < to; ++i) p = std::max({p, double(std::fabs(s.l[i])), double(std::fabs(s.r[i]))});
+    return p;
+}
+
+TEST(Limiter, NothingPassesTheCeilingAndQuietPartsAreUntouched) {
+    Stereo s = tone(1.0, 0.3, 220.0);
+    const Stereo original = s;
+    // A loud burst in the middle, in the right channel only.
+    for (size_t i = 24000; i < 26400; ++i) s.r[i] *= 12.0f;  // 1.8 at its peak
+    double deepest = limit(s, 0.8, 0.004, 0.05);
+    EXPECT_LE(peak(s, 0, s.frames()), 0.8 + 1e-6);
+    EXPECT_LT(deepest, 0.5);
+    // Before the look-ahead and well after the release the signal is as it was.
+    const size_t before = 24000 - 400, after = 26400 + 48000 / 4;
+    for (size_t i : {size_t(0), before / 2, before}) EXPECT_FLOAT_EQ(s.l[i], original.l[i]);
+    EXPECT_NEAR(peak(s, after, s.frames()), peak(original, after, s.frames()), 0.01);
+}
+
+TEST(Limiter, GainChangesSmoothlyIntoAPeak) {
+    // A step from silence-level to far over the ceiling must not turn into a
+    // gain step: the reduction is spread over the look-ahead.
+    Stereo s(4800);
+    auto input = [](size_t i) { return i < 2400 ? 0.5f : 4.0f; };
+    for (size_t i = 0; i < s.frames(); ++i) s.l[i] = s.r[i] = input(i);
+    limit(s, 0.8, 0.004, 0.05);
+    double biggestStep = 0.0;
+    for (size_t i = 1; i < s.frames(); ++i) {
+        double g0 = s.l[i - 1] / input(i - 1), g1 = s.l[i] / input(i);
+        biggestStep = std::max(biggestStep, std::fabs(g1 - g0));
+    }
+    EXPECT_LT(biggestStep, 0.01);
+    EXPECT_NEAR(s.l[4799], 0.8, 1e-6);
+}
+
+TEST(OggWriter, WritesTheStreamThePlayerExpects) {
+    const auto path = std::filesystem::temp_directory_path() / "musicgen_test.ogg";
+    Stereo s = tone(1.5, 0.5, 440.0);
+    std::string error;
+    ASSERT_TRUE(writeOggVorbis(path.string(), s, {}, error)) << error;
+
+    OggVorbis_File vf;
+    ASSERT_EQ(ov_fopen(path.string().c_str(), &vf), 0);
+    vorbis_info* vi = ov_info(&vf, -1);
+    EXPECT_EQ(vi->channels, 2);
+    EXPECT_EQ(vi->rate, 48000);
+    EXPECT_EQ(vi->bitrate_nominal, 192000);
+    EXPECT_EQ(ov_pcm_total(&vf, -1), ogg_int64_t(s.frames()));
+    EXPECT_EQ(ov_serialnumber(&vf, -1), OggSettings{}.serial);
+    // The channels keep their own content: the right one is half the left, inverted.
+    float** pcm;
+    int section;
+    double dot = 0.0, ll = 0.0;
+    for (long n; (n = ov_read_float(&vf, &pcm, 4096, &section)) > 0;)
+        for (long k = 0; k < n; ++k) {
+            dot += double(pcm[0][k]) * pcm[1][k];
+            ll += double(pcm[0][k]) * pcm[0][k];
+        }
+    EXPECT_NEAR(dot / ll, -0.5, 0.05);
+    ov_clear(&vf);
+    std::filesystem::remove(path);
+}
+
+TEST(OggWriter, ReportsAnUnwritablePath) {
+    std::string error;
+    EXPECT_FALSE(writeOggVorbis("/nonexistent-dir/x.ogg", tone(0.1, 0.1, 440.0), {}, error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace musicgen

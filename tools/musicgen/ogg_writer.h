@@ -1,0 +1,20 @@
+// Ogg Vorbis output through libvorbisenc.
+#pragma once
+
+#include <string>
+
+#include "dsp.h"
+
+namespace musicgen {
+
+struct OggSettings {
+    long nominalBitrate = 192000;
+    // A fixed stream serial keeps the file byte-for-byte reproducible.
+    int serial = 0x4F52564C;
+    std::string title = "Orvalis";
+};
+
+// Encodes 48 kHz stereo; returns false with `error` set on failure.
+bool writeOggVorbis(const std::string& path, const Stereo& audio, const OggSettings& settings, std::string& error);
+
+}  // namespace musicgen
