@@ -17,7 +17,7 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvorbis-dev libogg-dev vorbis-tools sox libstb-dev ffmpeg
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev xdotool
 )
 
 install_missing() {

@@ -1,18 +1,28 @@
-# orvalis_embed(<library> NAMESPACE <ns> ROOT <dir> FILES <glob patterns...> [GZIP])
+# orvalis_embed(<library> NAMESPACE <ns> [ROOT <dir> FILES <glob patterns...>]
+#               [NAMED <name>=<path>...] [GZIP])
 #
 # Builds the files matching the patterns (relative to ROOT) into a library
 # whose generated header "<library>.h" declares `const embed::Store& <ns>::Store()`.
 # A file's name in the store is its path relative to ROOT. Adding a file
 # needs no code change: the patterns are globbed again on every build.
+# NAMED adds single files from anywhere under a chosen name.
 # With GZIP each file is stored gzip-compressed, under the same name.
 function(orvalis_embed library)
-  cmake_parse_arguments(E "GZIP" "NAMESPACE;ROOT" "FILES" ${ARGN})
+  cmake_parse_arguments(E "GZIP" "NAMESPACE;ROOT" "FILES;NAMED" ${ARGN})
   set(globs)
   foreach(pattern IN LISTS E_FILES)
     list(APPEND globs "${E_ROOT}/${pattern}")
   endforeach()
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${E_ROOT}" ${globs})
-  list(SORT files)
+  set(files)
+  if(globs)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${E_ROOT}" ${globs})
+  endif()
+  set(sources)
+  foreach(name IN LISTS files)
+    list(APPEND sources "${name}=${E_ROOT}/${name}")
+  endforeach()
+  list(APPEND sources ${E_NAMED})
+  list(SORT sources)
 
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${library}")
   set(asm "\t.section .note.GNU-stack,\"\",@progbits\n\t.section .rodata\n")
@@ -20,8 +30,14 @@ function(orvalis_embed library)
   set(entries "")
   set(payloads "")
   set(index 0)
-  foreach(name IN LISTS files)
-    set(path "${E_ROOT}/${name}")
+  foreach(source IN LISTS sources)
+    string(FIND "${source}" "=" eq)
+    if(eq LESS 1)
+      message(FATAL_ERROR "orvalis_embed(${library}): \"${source}\" is not <name>=<path>")
+    endif()
+    string(SUBSTRING "${source}" 0 ${eq} name)
+    math(EXPR eq "${eq} + 1")
+    string(SUBSTRING "${source}" ${eq} -1 path)
     if(E_GZIP)
       set(gz "${out}/gz/${name}.gz")
       get_filename_component(gzdir "${gz}" DIRECTORY)
