@@ -14,8 +14,8 @@ void Frustum::SetFromMatrix(const Matrix4& m) {
   };
   constexpr Side sides[6] = {{0, -1}, {0, 1}, {1, 1}, {1, -1}, {2, -1}, {2, 1}};
   for (int i = 0; i < 6; ++i) {
-    const auto [row, sign] = sides[i];
-    auto component = [&](int c) { return m[4 * c + 3] + sign * m[4 * c + row]; };
+    const Side side = sides[i];
+    auto component = [&](int c) { return m[4 * c + 3] + side.sign * m[4 * c + side.row]; };
     planes_[i].SetComponents(component(0), component(1), component(2), component(3));
     planes_[i].Normalize();
   }

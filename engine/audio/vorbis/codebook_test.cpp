@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "audio/vorbis/codebook.h"
+#include "audio/vorbis/testing/bitwriter.h"
+
+namespace vorbis {
+namespace {
+
+using testing::BitWriter;
+
+TEST(BitReaderTest, ReadsLeastSignificantBitFirst) {
+  const uint8_t bytes[] = {0xB5, 0x01, 0xFF};
+  bitReader r(bytes);
+  EXPECT_EQ(r.Read8(3), 5u);
+  EXPECT_EQ(r.Read8(3), 6u);
+  EXPECT_EQ(r.Read8(3), 0b110u);  // bits 6, 7 of 0xB5 and bit 0 of 0x01
+  EXPECT_EQ(r.read(0), 0u);
+  EXPECT_EQ(r.Read16(15), 0xFF00u >> 1);
+  EXPECT_FALSE(r.eof);
+}
+
+TEST(BitReaderTest, ReadPastTheEndYieldsZeroAndStaysThere) {
+  const uint8_t bytes[] = {0xFF, 0xAB};
+  bitReader r(bytes);
+  EXPECT_EQ(r.Read8(8), 0xFFu);
+  EXPECT_EQ(r.Read16(16), 0u);
+  EXPECT_TRUE(r.eof);
+  EXPECT_EQ(r.position, 2u);
+  EXPECT_EQ(r.Read8(1), 0u);
+}
+
+TEST(BitReaderTest, WideReadsAcrossBytes) {
+  const uint8_t bytes[] = {0xF8, 0xFF, 0xFF, 0xFF, 0x07, 0x55, 0x55, 0x55, 0x55, 0x55};
+  bitReader r(bytes);
+  r.Read8(3);
+  EXPECT_EQ(r.Read32(32), 0xFFFFFFFFu);
+  EXPECT_EQ(r.Read32(40), 0xAAAAAAA0u);  // the low 32 of 40 bits
+  EXPECT_EQ(r.BitsLeft(), 5u);
+}
+
+TEST(CodebookMathTest, Tables) {
+  EXPECT_EQ(ilog(0), 0);
+  EXPECT_EQ(ilog(-3), 0);
+  EXPECT_EQ(ilog(1), 1);
+  EXPECT_EQ(ilog(7), 3);
+  EXPECT_EQ(ilog(8), 4);
+  const struct {
+    int entries;
+    uint32_t dimensions;
+    int expected;
+  } lookups[] = {{81, 4, 3}, {80, 4, 2}, {1, 1, 1}, {16777215, 1, 16777215}, {65536, 2, 256},
+                 {65535, 2, 255}, {4096, 3, 16}, {4095, 3, 15}, {5, 200, 1}};
+  for (const auto& c : lookups) EXPECT_EQ(lookup1Values(c.entries, c.dimensions), c.expected) << c.entries;
+  EXPECT_EQ(float32Unpack(788u << 21 | 1), 1.0f);
+  EXPECT_EQ(float32Unpack(0x80000000u | 788u << 21 | 1), -1.0f);
+  EXPECT_EQ(float32Unpack(788u << 21), 0.0f);
+  EXPECT_EQ(float32Unpack(770u << 21 | 0x100000), 0.5f * 0x100000 / 131072);
+}
+
+// A codebook header with the given lengths (0: unused, written sparse).
+std::vector<uint8_t> BookHeader(uint32_t dimensions, const std::vector<int>& lengths, int lookupType = 0) {
+  BitWriter w;
+  w.Put(0x564342, 24).Put(dimensions, 16).Put(lengths.size(), 24);
+  const bool sparse = std::count(lengths.begin(), lengths.end(), 0) > 0;
+  w.Put(0, 1).Put(sparse, 1);
+  for (int length : lengths) {
+    if (sparse) w.Put(length != 0, 1);
+    if (length != 0) w.Put(length - 1, 5);
+  }
+  w.Put(lookupType, 4);
+  return w.Data();
+}
+
+// Reads bits given as text ("0110"), first character first.
+std::vector<uint8_t> Bits(const std::string& text) {
+  BitWriter w;
+  for (char c : text) w.Put(c == '1', 1);
+  return w.Data();
+}
+
+codebook ReadBook(const std::vector<uint8_t>& header) {
+  codebook book;
+  size_t budget = 1 << 20;
+  bitReader r(header);
+  EXPECT_TRUE(book.ReadFrom(r, budget).ok());
+  return book;
+}
+
+// The Vorbis I codeword assignment, written independently: each entry in
+// order takes the smallest free codeword of its length (as text, first bit
+// first; empty for an unused entry).
+std::vector<std::string> Codewords(const std::vector<int>& lengths) {
+  struct word {
+    uint64_t code;
+    int length;
+  };
+  std::vector<word> taken;
+  std::vector<std::string> words(lengths.size());
+  for (size_t e = 0; e < lengths.size(); ++e) {
+    const int length = lengths[e];
+    if (length == 0) continue;
+    uint64_t code = 0;
+    for (bool clash = true; clash && code < (uint64_t{1} << length);) {
+      clash = false;
+      for (const word& t : taken) {
+        const int common = std::min(length, t.length);
+        if ((code >> (length - common)) != (t.code >> (t.length - common))) continue;
+        clash = true;
+        // Skip past the taken codeword's subtree, or to the next candidate.
+        code = t.length <= length ? ((t.code + 1) << (length - t.length)) : code + 1;
+        break;
+      }
+    }
+    if (code >= (uint64_t{1} << length)) continue;
+    taken.push_back({code, length});
+    for (int b = length - 1; b >= 0; --b) words[e] += ((code >> b) & 1) ? '1' : '0';
+  }
+  return words;
+}
+
+TEST(CodebookTest, CodewordsFollowTheVorbisAssignment) {
+  std::vector<std::vector<int>> cases = {{1, 2, 3, 3}, {3, 1, 3, 2}, {2, 2, 2, 2}, {0, 2, 0, 1, 2}};
+  // Random complete codes, built by splitting leaves, with long codewords
+  // that pass the first-level table.
+  std::mt19937 random(3);
+  for (int c = 0; c < 20; ++c) {
+    std::vector<int> lengths = {1, 1};
+    const int target = 2 + static_cast<int>(random() % 200);
+    while (static_cast<int>(lengths.size()) < target) {
+      const size_t split = random() % lengths.size();
+      if (lengths[split] >= 16) continue;
+      lengths[split] += 1;
+      lengths.insert(lengths.begin() + static_cast<long>(random() % (lengths.size() + 1)), lengths[split]);
+    }
+    cases.push_back(lengths);
+  }
+  for (const auto& lengths : cases) {
+    const codebook book = ReadBook(BookHeader(1, lengths));
+    const auto words = Codewords(lengths);
+    for (size_t e = 0; e < lengths.size(); ++e) {
+      if (lengths[e] == 0) continue;
+      const auto bits = Bits(words[e] + "1");
+      bitReader r(bits);
+      EXPECT_EQ(book.DecodeScalar(r), static_cast<int32_t>(e)) << words[e];
+      EXPECT_EQ(r.position * 8 + r.bitOffset, words[e].size());
+    }
+  }
+}
+
+TEST(CodebookTest, LoneEntryTakesOneBitOfEitherValue) {
+  for (const std::vector<int>& lengths : {std::vector<int>{1}, std::vector<int>{0, 0, 5, 0}}) {
+    const codebook book = ReadBook(BookHeader(1, lengths));
+    const int32_t entry = static_cast<int32_t>(std::find_if(lengths.begin(), lengths.end(), [](int l) { return l; }) -
+                                               lengths.begin());
+    for (const char* bits : {"0", "1"}) {
+      const auto data = Bits(bits);
+      bitReader r(data);
+      EXPECT_EQ(book.DecodeScalar(r), entry);
+      EXPECT_EQ(r.bitOffset, 1u);
+    }
+  }
+}
+
+TEST(CodebookTest, EmptySlotRestartsAndRunningOutFails) {
+  // Lengths 1 and 2 leave the codeword 11 free: it restarts at the root.
+  const codebook book = ReadBook(BookHeader(1, {1, 2, 0}));
+  const auto restart = Bits("11101111");
+  bitReader r(restart);
+  EXPECT_EQ(book.DecodeScalar(r), 1);  // 11 restarts, then 10
+  EXPECT_EQ(book.DecodeScalar(r), huffmanCode::kNoEntry);  // 11, 11, then nothing
+  EXPECT_TRUE(r.eof);
+  // A book whose every entry is unused decodes nothing, and ends.
+  const codebook none = ReadBook(BookHeader(1, {0, 0, 0}));
+  const std::vector<uint8_t> ones(64, 0xFF);
+  bitReader all(ones);
+  EXPECT_EQ(none.DecodeScalar(all), huffmanCode::kNoEntry);
+}
+
+TEST(CodebookTest, VectorLookupTypes) {
+  const struct {
+    int type;
+    bool sequence;
+    std::vector<uint32_t> multiplicands;
+    std::vector<float> values;  // 4 entries x 2
+  } cases[] = {
+      {1, false, {0, 1}, {-1, -1, 0, -1, -1, 0, 0, 0}},
+      {1, true, {0, 1}, {-1, -2, 0, -1, -1, -1, 0, 0}},
+      {2, false, {0, 1, 1, 1, 1, 0, 0, 0}, {-1, 0, 0, 0, 0, -1, -1, -1}},
+      {2, true, {0, 1, 1, 1, 1, 0, 0, 0}, {-1, -1, 0, 0, 0, -1, -1, -2}},
+  };
+  for (const auto& c : cases) {
+    BitWriter w;
+    w.Put(0x564342, 24).Put(2, 16).Put(4, 24).Put(0, 1).Put(0, 1);
+    for (int e = 0; e < 4; ++e) w.Put(1, 5);
+    w.Put(c.type, 4).Put(0x80000000u | 788u << 21 | 1, 32).Put(788u << 21 | 1, 32).Put(0, 4).Put(c.sequence, 1);
+    for (uint32_t m : c.multiplicands) w.Put(m, 1);
+    const codebook book = ReadBook(w.Data());
+    EXPECT_EQ(book.values, c.values) << c.type << c.sequence;
+  }
+}
+
+TEST(CodebookTest, RefusesMalformedHeaders) {
+  BitWriter ordered;  // ordered lengths that describe more entries than exist
+  ordered.Put(0x564342, 24).Put(1, 16).Put(3, 24).Put(1, 1).Put(0, 5).Put(3, 2).Put(1, 1);
+  BitWriter wide;  // entries x dimensions beyond 24 bits
+  wide.Put(0x564342, 24).Put(512, 16).Put(1 << 16, 24);
+  BitWriter huge;  // 16 M unordered entries in a few bytes
+  huge.Put(0x564342, 24).Put(1, 16).Put((1 << 24) - 1, 24).Put(0, 2);
+  BitWriter lookup3;
+  lookup3.Put(0x564342, 24).Put(1, 16).Put(2, 24).Put(0, 2).Put(0, 5).Put(0, 5).Put(3, 4);
+  const std::vector<std::vector<uint8_t>> headers = {
+      {0x42, 0x43, 0x57},                              // wrong sync
+      BookHeader(1, {}),                               // no entries
+      BookHeader(1, {1, 3}),                           // needs more node pairs than the tree has
+      ordered.Data(), wide.Data(), huge.Data(), lookup3.Data()};
+  for (size_t i = 0; i < headers.size(); ++i) {
+    codebook book;
+    size_t budget = 1 << 20;
+    bitReader r(headers[i]);
+    const auto status = book.ReadFrom(r, budget);
+    ASSERT_FALSE(status.ok()) << "case " << i;
+    EXPECT_EQ(status.error().message, "vorbis: decoding error");
+  }
+}
+
+}  // namespace
+}  // namespace vorbis

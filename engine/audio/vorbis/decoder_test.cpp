@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "audio/vorbis/testing/handmade.h"
+#include "audio/vorbis/vorbis.h"
+
+namespace vorbis {
+namespace {
+
+using namespace vorbis::testing;
+
+std::string ErrorOf(const util::Status& status) { return status.ok() ? "" : status.error().message; }
+
+Packet WithHeader(uint8_t type, std::vector<uint8_t> body) {
+  Packet p = {type, 'v', 'o', 'r', 'b', 'i', 's'};
+  for (uint8_t b : body) p.push_back(b);
+  return p;
+}
+
+TEST(HeaderTest, DispatchOnThePacketType) {
+  const struct {
+    Packet packet;
+    const char* error;
+  } cases[] = {
+      {WithHeader(2, {}), "vorbis: invalid header"},
+      {WithHeader(7, {}), "vorbis: unknown header type"},
+      {{1, 'v', 'o', 'r', 'b', 'i'}, "vorbis: invalid header"},
+      {{1, 'v', 'o', 'r', 'b', 'i', 'z'}, "vorbis: invalid header"},
+      {WithHeader(5, {}), "vorbis: decoding error"},  // a setup before the identification
+  };
+  for (const auto& c : cases) {
+    Decoder d;
+    EXPECT_EQ(ErrorOf(d.ReadHeader(c.packet)), c.error);
+  }
+  EXPECT_FALSE(IsHeader(WithHeader(4, {})));
+  EXPECT_TRUE(IsHeader(WithHeader(3, {})));
+}
+
+TEST(HeaderTest, IdentificationFields) {
+  const Packet good = Identification(2, 0xB8);
+  ASSERT_EQ(good.size(), 30u);
+  const struct {
+    size_t offset;
+    uint8_t value;
+    bool valid;
+  } cases[] = {
+      {0, 1, true},   {7, 1, false},    {11, 0, false},  {12, 0, false}, {28, 0x85, false},
+      {28, 0xE8, false}, {28, 0x89, false}, {28, 0x66, true}, {29, 0, false}, {29, 0xFF, true},
+  };
+  for (const auto& c : cases) {
+    Packet p = good;
+    p[c.offset] = c.value;
+    if (c.offset == 12) p[13] = p[14] = p[15] = 0;  // rate 0
+    Decoder d;
+    EXPECT_EQ(d.ReadHeader(p).ok(), c.valid) << c.offset << " " << int(c.value);
+  }
+  Packet shortPacket = good;
+  shortPacket.pop_back();
+  Decoder d;
+  EXPECT_EQ(ErrorOf(d.ReadHeader(shortPacket)), "vorbis: decoding error");
+
+  Packet rates = good;
+  for (size_t i = 16; i < 28; ++i) rates[i] = 0xFF;
+  rates[20] = 0x34;
+  ASSERT_TRUE(d.ReadHeader(rates).ok());
+  EXPECT_EQ(d.Bitrate.Maximum, 4294967295u);
+  EXPECT_EQ(d.Bitrate.Nominal, 0xFFFFFF34u);
+  EXPECT_EQ(d.Bitrate.Minimum, 4294967295u);
+  EXPECT_EQ(d.Channels(), 2);
+  EXPECT_EQ(d.SampleRate(), 44100);
+  EXPECT_EQ(d.BufferSize(), 2048u);
+}
+
+std::vector<uint8_t> Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+
+TEST(HeaderTest, CommentHeader) {
+  Decoder d;
+  auto body = Le32(3);
+  for (char c : std::string("abc")) body.push_back(uint8_t(c));
+  auto count = Le32(2);
+  body.insert(body.end(), count.begin(), count.end());
+  for (const char* comment : {"A=1", ""}) {
+    auto length = Le32(uint32_t(strlen(comment)));
+    body.insert(body.end(), length.begin(), length.end());
+    body.insert(body.end(), comment, comment + strlen(comment));
+  }
+  ASSERT_TRUE(d.ReadHeader(WithHeader(3, body)).ok());
+  EXPECT_EQ(d.CommentHeader.Vendor, "abc");
+  EXPECT_EQ(d.CommentHeader.Comments, (std::vector<std::string>{"A=1", ""}));
+
+  std::vector<std::vector<uint8_t>> bad = {
+      Le32(100),          // vendor past the end
+      Le32(0xFFFFFFF8u),  // a length that wraps a 32-bit offset
+      {0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0},  // 2^30 comments, 8 bytes left
+      {0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 'x'},              // comment past the end
+  };
+  for (const auto& b : bad) EXPECT_EQ(ErrorOf(d.ReadHeader(WithHeader(3, b))), "vorbis: decoding error");
+  ASSERT_TRUE(d.ReadHeader(WithHeader(3, {0, 0, 0, 0, 0, 0, 0, 0})).ok());
+  EXPECT_EQ(d.CommentHeader.Vendor, "");
+  EXPECT_TRUE(d.CommentHeader.Comments.empty());
+}
+
+const std::vector<MappingSpec> kStereo = {{{0, 1}, {{0, 0}, {0, 1}}, {{0, 1}}}, {{}, {{0, 2}}, {}}};
+
+TEST(SetupTest, RefusesInvalidFieldsAndStaysUnready) {
+  const struct {
+    const char* name;
+    std::vector<MappingSpec> mappings;
+    SetupFields fields;
+  } cases[] = {
+      {"time value", kStereo, {.timeValue = 1}},
+      {"floor type", kStereo, {.floorType = 2}},
+      {"residue type", kStereo, {.residueType = 3}},
+      {"mapping type", kStereo, {.mappingType = 1}},
+      {"reserved bits", kStereo, {.reservedBits = 1}},
+      {"window type", kStereo, {.windowType = 1}},
+      {"mode mapping", kStereo, {.modeMapping = 2}},
+      {"framing", kStereo, {.framing = 0}},
+      {"coupling channel", {{{}, {{0, 2}}, {{0, 2}}}}, {}},
+      {"coupling onto itself", {{{}, {{0, 2}}, {{1, 1}}}}, {}},
+      {"mux", {{{0, 2}, {{0, 0}, {0, 1}}, {}}}, {}},
+      {"submap floor", {{{}, {{3, 2}}, {}}}, {}},
+      {"submap residue", {{{}, {{0, 3}}, {}}}, {}},
+  };
+  for (const auto& c : cases) {
+    Decoder d;
+    ASSERT_TRUE(d.ReadHeader(Identification(2, 0xB8)).ok());
+    EXPECT_EQ(ErrorOf(d.ReadHeader(SetupHeader(c.mappings, 1, c.fields))), "vorbis: decoding error") << c.name;
+    EXPECT_FALSE(d.HeadersRead());
+    std::vector<float> out(4096);
+    const auto decoded = d.DecodeInto(AudioPackets({1}, 10, 1)[0], out);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.error().message, "vorbis: missing headers") << c.name;
+  }
+}
+
+// A ready decoder for the hand-made stereo stream (blocks of 256 and 2048).
+Decoder Ready(const std::vector<MappingSpec>& mappings = kStereo, const SetupFields& fields = {}) {
+  Decoder d;
+  EXPECT_TRUE(d.ReadHeader(Identification(2, 0xB8)).ok());
+  EXPECT_TRUE(d.ReadHeader(Comments()).ok());
+  EXPECT_TRUE(d.ReadHeader(SetupHeader(mappings, 1, fields)).ok());
+  return d;
+}
+
+std::vector<std::vector<float>> DecodeEach(Decoder& d, const std::vector<Packet>& packets) {
+  std::vector<float> out(d.BufferSize());
+  std::vector<std::vector<float>> blocks;
+  for (const Packet& p : packets) {
+    auto samples = d.DecodeInto(p, out);
+    EXPECT_TRUE(samples.ok());
+    blocks.emplace_back(samples.ok() ? std::vector<float>(samples->begin(), samples->end()) : std::vector<float>{});
+  }
+  return blocks;
+}
+
+TEST(DecodeTest, FrameCountsFollowTheBlockSizes) {
+  Decoder d = Ready();
+  // Long, long, short, short, long, short (modes 1 and 2 are long).
+  const auto blocks = DecodeEach(d, AudioPackets({1, 2, 0, 3, 1, 0}, 0, 1));
+  std::vector<size_t> frames;
+  for (const auto& b : blocks) frames.push_back(b.size() / 2);
+  EXPECT_EQ(frames, (std::vector<size_t>{0, 1024, 576, 128, 576, 576}));
+}
+
+TEST(DecodeTest, BufferAndHeaderChecks) {
+  Decoder d = Ready();
+  std::vector<float> out(d.BufferSize() - 1);
+  const auto packet = AudioPackets({1}, 100, 2)[0];
+  auto result = d.DecodeInto(packet, out);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message, "vorbis: buffer too short");
+  out.resize(d.BufferSize());
+  Packet notAudio = packet;
+  notAudio[0] |= 1;
+  result = d.DecodeInto(notAudio, out);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().message, "vorbis: decoding error");
+}
+
+// Bad packets change nothing: the stream goes on as if they were absent.
+TEST(DecodeTest, BadAndEmptyPacketsLeaveTheStateAlone) {
+  SetupFields threeModes;
+  threeModes.modeCount = 3;
+  const auto packets = AudioPackets({1, 2, 0, 2, 1}, 1500, 3);
+  Decoder clean = Ready(kStereo, threeModes);
+  const auto expected = DecodeEach(clean, packets);
+
+  Decoder d = Ready(kStereo, threeModes);
+  std::vector<float> out(d.BufferSize());
+  BitWriter modeThree;
+  modeThree.Put(0, 1).Put(3, 2).Put(0xFFFF, 16);
+  for (size_t i = 0; i < packets.size(); ++i) {
+    auto badMode = d.DecodeInto(modeThree.Data(), out);
+    ASSERT_FALSE(badMode.ok());
+    EXPECT_EQ(badMode.error().message, "vorbis: decoding error");
+    auto empty = d.DecodeInto({}, out);
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty->empty());
+    auto samples = d.DecodeInto(packets[i], out);
+    ASSERT_TRUE(samples.ok());
+    EXPECT_EQ(std::vector<float>(samples->begin(), samples->end()), expected[i]) << i;
+  }
+}
+
+// After Clear the next packet only primes; a stale short-block mark from
+// before must not leak into the block after it.
+TEST(DecodeTest, ClearStartsAfresh) {
+  const auto packets = AudioPackets({0, 1, 0}, 1500, 4);  // short, long, short
+  Decoder fresh = Ready();
+  const auto expected = DecodeEach(fresh, {packets[1], packets[2]});
+  Decoder d = Ready();
+  DecodeEach(d, {packets[0]});
+  d.Clear();
+  const auto blocks = DecodeEach(d, {packets[1], packets[2]});
+  EXPECT_TRUE(blocks[0].empty());
+  EXPECT_EQ(blocks, expected);
+}
+
+}  // namespace
+}  // namespace vorbis

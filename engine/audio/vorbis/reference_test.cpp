@@ -1,0 +1,69 @@
+// Our decoder against libvorbis, packet by packet, over oggenc files that
+// cover the qualities, rates, channel counts and block switching met in
+// practice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "audio/vorbis/testing/reference.h"
+
+namespace vorbis::testing {
+namespace {
+
+constexpr float kTolerance = 1e-6f;
+
+// Compares block by block; reports the first mismatch and the largest error.
+void ExpectSameOutput(const Decoded& ours, const Decoded& reference, float tolerance) {
+  ASSERT_EQ(ours.error, "");
+  ASSERT_EQ(ours.channels, reference.channels);
+  ASSERT_EQ(ours.rate, reference.rate);
+  ASSERT_EQ(ours.blocks.size(), reference.blocks.size());
+  float worst = 0;
+  for (size_t b = 0; b < ours.blocks.size(); ++b) {
+    const Block& mine = ours.blocks[b];
+    const Block& theirs = reference.blocks[b];
+    ASSERT_EQ(mine.size(), theirs.size()) << "packet " << b;
+    for (size_t i = 0; i < mine.size(); ++i) {
+      const float error = std::fabs(mine[i] - theirs[i]);
+      worst = std::max(worst, error);
+      ASSERT_LE(error, tolerance) << "packet " << b << " sample " << i << ": " << mine[i] << " vs " << theirs[i];
+    }
+  }
+  ::testing::Test::RecordProperty("max_error", std::to_string(worst));
+}
+
+class ReferenceTest : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(ReferenceTest, MatchesLibvorbis) {
+  const std::string path = MakeFixture(GetParam(), ScratchDir());
+  ASSERT_FALSE(path.empty()) << "could not encode " << GetParam().name;
+  const auto packets = ReadPackets(ReadFile(path));
+  ASSERT_GT(packets.size(), 3u);
+  ExpectSameOutput(DecodeWithOurs(packets), DecodeWithLibvorbis(packets), kTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Oggenc, ReferenceTest, ::testing::ValuesIn(FixtureMatrix()),
+                         [](const auto& info) { return info.param.name; });
+
+// The matrix is only worth something if it reaches every block transition
+// (long-long, short-short and both changes of size) with audible output.
+TEST(ReferenceMatrixTest, CoversEveryBlockTransition) {
+  const Fixture& clicks = FixtureMatrix()[11];
+  ASSERT_EQ(clicks.name, "clicks");
+  const auto decoded = DecodeWithOurs(ReadPackets(ReadFile(MakeFixture(clicks, ScratchDir()))));
+  ASSERT_EQ(decoded.error, "");
+  std::set<size_t> frameCounts;
+  float loudest = 0;
+  for (const Block& block : decoded.blocks) {
+    frameCounts.insert(block.size() / 2);
+    for (float s : block) loudest = std::max(loudest, std::fabs(s));
+  }
+  // 44.1 kHz: blocks of 256 and 2048 samples.
+  EXPECT_EQ(frameCounts, (std::set<size_t>{0, 128, 576, 1024}));
+  EXPECT_GT(loudest, 0.1f);
+}
+
+}  // namespace
+}  // namespace vorbis::testing

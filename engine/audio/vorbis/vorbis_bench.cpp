@@ -1,0 +1,148 @@
+// Decoding speed of our decoder next to libvorbis (vorbisfile), stb_vorbis
+// and ffmpeg's own decoder on the same files, as multiples of real time.
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "audio/vorbis/testing/reference.h"
+#include "audio/vorbis/vorbis.h"
+// Last: its macros would clash with our headers.
+#include <stb/stb_vorbis.h>
+
+namespace vorbis::testing {
+namespace {
+
+constexpr int kRuns = 3;
+
+struct memoryFile {
+  const std::vector<uint8_t>* bytes;
+  size_t offset = 0;
+};
+
+size_t readMemory(void* target, size_t size, size_t count, void* source) {
+  auto* file = static_cast<memoryFile*>(source);
+  const size_t n = std::min(size * count, file->bytes->size() - file->offset);
+  std::memcpy(target, file->bytes->data() + file->offset, n);
+  file->offset += n;
+  return size ? n / size : 0;
+}
+
+// Frames decoded by each decoder; the checksum keeps the work from being
+// optimised away.
+long decodeOurs(const std::vector<uint8_t>& file, double& checksum) {
+  const auto packets = ReadPackets(file);
+  Decoder decoder;
+  for (size_t i = 0; i < 3; ++i) (void)decoder.ReadHeader(packets[i]);
+  std::vector<float> out(decoder.BufferSize());
+  long frames = 0;
+  for (size_t i = 3; i < packets.size(); ++i) {
+    auto samples = decoder.DecodeInto(packets[i], out);
+    if (!samples.ok() || samples->empty()) continue;
+    frames += static_cast<long>(samples->size()) / decoder.Channels();
+    checksum += (*samples)[0];
+  }
+  return frames;
+}
+
+long decodeLibvorbis(const std::vector<uint8_t>& file, double& checksum) {
+  memoryFile source{&file};
+  OggVorbis_File vf;
+  ov_callbacks callbacks{readMemory, nullptr, nullptr, nullptr};
+  if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) != 0) return 0;
+  long frames = 0;
+  float** pcm;
+  int section;
+  long n;
+  while ((n = ov_read_float(&vf, &pcm, 4096, &section)) > 0) {
+    frames += n;
+    checksum += pcm[0][0];
+  }
+  ov_clear(&vf);
+  return frames;
+}
+
+long decodeStb(const std::vector<uint8_t>& file, double& checksum) {
+  int error = 0;
+  stb_vorbis* v = stb_vorbis_open_memory(file.data(), static_cast<int>(file.size()), &error, nullptr);
+  if (v == nullptr) return 0;
+  long frames = 0;
+  float** pcm;
+  int channels;
+  int n;
+  while ((n = stb_vorbis_get_frame_float(v, &channels, &pcm)) > 0) {
+    frames += n;
+    checksum += pcm[0][0];
+  }
+  stb_vorbis_close(v);
+  return frames;
+}
+
+double bestSeconds(const std::function<void()>& run) {
+  double best = 1e9;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// ffmpeg's user CPU time for decoding to the null muxer, less that of a
+// one-packet file (start-up and probing); negative when it cannot run.
+double ffmpegSeconds(const std::string& path) {
+  const std::string command = "ffmpeg -nostdin -hide_banner -benchmark -i " + path + " -f null - 2>&1";
+  double best = -1;
+  for (int i = 0; i < kRuns; ++i) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char line[512];
+    double utime = -1;
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+      if (const char* u = std::strstr(line, "utime=")) utime = std::atof(u + 6);
+    }
+    if (pclose(pipe) != 0 || utime < 0) return -1;
+    best = best < 0 ? utime : std::min(best, utime);
+  }
+  return best;
+}
+
+}  // namespace
+}  // namespace vorbis::testing
+
+int main() {
+  using namespace vorbis::testing;
+  const std::vector<Fixture> files = {
+      {"bench_stereo_qm1", "synth 60 pinknoise sine 440 sine 660 vol 0.5", 44100, 2, "-q -1"},
+      {"bench_stereo_q3", "synth 60 pinknoise sine 440 sine 660 vol 0.5", 44100, 2, "-q 3"},
+      {"bench_stereo_q6", "synth 60 pinknoise sine 440 sine 660 vol 0.5", 44100, 2, "-q 6"},
+      {"bench_stereo_q10", "synth 60 pinknoise sine 440 sine 660 vol 0.5", 44100, 2, "-q 10"},
+      {"bench_mono_q5", "synth 60 pinknoise sine 300 vol 0.5", 44100, 1, "-q 5"},
+      {"bench_tiny", "synth 0.01 sine 440", 44100, 2, "-q 3"},
+  };
+  std::vector<std::string> paths;
+  for (const Fixture& f : files) paths.push_back(MakeFixture(f, ScratchDir()));
+  const double startup = ffmpegSeconds(paths.back());
+  std::printf("%-18s %10s %10s %10s %10s   %s\n", "file (60 s)", "ours", "libvorbis", "stb_vorbis", "ffmpeg",
+              "ratio to ours (libvorbis, stb, ffmpeg)");
+  double checksum = 0;
+  for (size_t i = 0; i + 1 < files.size(); ++i) {
+    const auto bytes = ReadFile(paths[i]);
+    long frames = 0;
+    const double ours = bestSeconds([&] { frames = decodeOurs(bytes, checksum); });
+    const double ref = bestSeconds([&] { decodeLibvorbis(bytes, checksum); });
+    const double stb = bestSeconds([&] { decodeStb(bytes, checksum); });
+    const double ff = ffmpegSeconds(paths[i]) - startup;
+    const double duration = double(frames) / files[i].rate;
+    const auto speed = [&](double seconds) { return seconds > 0 ? duration / seconds : 0.0; };
+    std::printf("%-18s %9.0fx %9.0fx %9.0fx %9.0fx   %.2f %.2f %.2f\n", files[i].name.c_str(), speed(ours),
+                speed(ref), speed(stb), speed(ff), speed(ref) / speed(ours), speed(stb) / speed(ours),
+                ff > 0 ? speed(ff) / speed(ours) : 0.0);
+  }
+  std::printf("(ffmpeg: user CPU time of the command less its start-up on a tiny file; checksum %g)\n", checksum);
+  return 0;
+}
