@@ -8,6 +8,7 @@
 namespace util {
 
 Result<size_t> MemoryReader::Read(std::span<uint8_t> out) {
+  if (pos_ >= bytes_.size()) return size_t{0};
   const size_t n = std::min(out.size(), bytes_.size() - pos_);
   if (n > 0) std::memcpy(out.data(), bytes_.data() + pos_, n);  // an empty span's data may be null
   pos_ += n;
@@ -24,7 +25,7 @@ Result<int64_t> MemoryReader::Seek(int64_t offset, Whence whence) {
   const int64_t target = base + offset;
   if (target < 0) return Errorf("seek before the start of the stream");
   // Like a file, a position past the end is allowed; reads there return 0.
-  pos_ = std::min(static_cast<size_t>(target), bytes_.size());
+  pos_ = static_cast<size_t>(target);
   return target;
 }
 

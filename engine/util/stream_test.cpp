@@ -26,6 +26,23 @@ TEST(FileReader, ReadsSeeksAndReportsMissingFiles) {
   EXPECT_NE(missing.error().message.find("/nonexistent/orvalis"), std::string::npos);
 }
 
+// A stream over memory moves like a file: past the end and back again.
+TEST(MemoryReader, SeeksLikeAFile) {
+  const uint8_t bytes[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd'};
+  util::MemoryReader r(bytes);
+  uint8_t buf[4];
+  EXPECT_EQ(*r.Seek(100, util::Whence::Start), 100);
+  EXPECT_EQ(*r.Read(buf), 0u);
+  EXPECT_EQ(*r.Seek(0, util::Whence::Current), 100);
+  EXPECT_EQ(*r.Seek(-90, util::Whence::Current), 10);
+  ASSERT_EQ(*r.Read(buf), 4u);
+  EXPECT_EQ(std::string(buf, buf + 4), "abcd");
+  EXPECT_EQ(*r.Read(buf), 0u);
+
+  util::MemoryReader empty({});
+  EXPECT_EQ(*empty.Read(buf), 0u);
+}
+
 TEST(Sprintf, FormatsLongAndEmptyText) {
   EXPECT_EQ(util::Sprintf("%s-%d", "a", 7), "a-7");
   EXPECT_EQ(util::Sprintf("%s", std::string(5000, 'x').c_str()).size(), 5000u);
