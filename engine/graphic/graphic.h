@@ -70,7 +70,7 @@ class GraphicMaterial {
 };
 
 // The base of every drawable node; each kind supplies its own RenderSetup.
-class Graphic : public core::Node, public IGraphic {
+class Graphic : public core::Node, public virtual IGraphic {
  public:
   // Renderable and cullable, render order 0, no draw units, no defines.
   Graphic(std::shared_ptr<geometry::IGeometry> igeom, uint32_t mode);

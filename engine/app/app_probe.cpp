@@ -1,0 +1,87 @@
+// Makes the application, runs a few frames and prints what it saw, one
+// "name=value" line each, for app_test to check. Its audio device follows
+// ALSOFT_DRIVERS.
+#include <AL/alc.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+
+namespace {
+
+constexpr size_t kFrames = 5;
+// Frame 2 takes at least this long, so frame 3's step must cover it.
+constexpr std::chrono::milliseconds kSlowFrame{30};
+
+void Report(const char* name, long long value) { std::printf("%s=%lld\n", name, value); }
+
+bool CurrentAudioContext() { return alcGetCurrentContext() != nullptr; }
+
+// Whether the built-in library reached the renderer's shader manager.
+bool BuiltinProgramBuilds(renderer::Renderer& r) {
+  renderer::ShaderSpecs specs;
+  specs.Name = "basic";
+  return r.GenProgram(specs).ok();
+}
+
+}  // namespace
+
+int main() {
+  app::Application& a = app::App(640, 480, "app probe");
+  app::Application& again = app::App(800, 600, "another title");
+  Report("same_object", &a == &again);
+  const auto [width, height] = a.GetSize();
+  Report("width", width);
+  Report("height", height);
+  Report("audio_context", CurrentAudioContext());
+  Report("builtin_program", BuiltinProgramBuilds(a.Renderer()));
+
+  window::KeyEvent escape{256, 0};
+  window::Get().Dispatch(window::OnKeyDown, &escape);
+  Report("key_state_fed", a.KeyState().Pressed(256));
+
+  std::vector<std::chrono::nanoseconds> steps;
+  bool sameRenderer = true;
+  int exits = 0;
+  size_t framesAtExit = 0;
+  bool glAtExit = false, audioAtExit = false;
+  a.Subscribe(app::OnExit, [&](const std::string&, const std::any& ev) {
+    ++exits;
+    framesAtExit = steps.size();
+    glAtExit = glfwGetCurrentContext() != nullptr;
+    audioAtExit = CurrentAudioContext();
+    Report("exit_value_empty", !ev.has_value());
+  });
+
+  const auto before = std::chrono::steady_clock::now();
+  a.Run([&](renderer::Renderer& r, std::chrono::nanoseconds step) {
+    sameRenderer = sameRenderer && &r == &a.Renderer();
+    steps.push_back(step);
+    if (steps.size() == 2) std::this_thread::sleep_for(kSlowFrame);
+    if (steps.size() == kFrames) a.Exit();
+  });
+  const auto wall = std::chrono::steady_clock::now() - before;
+
+  std::chrono::nanoseconds total{0};
+  bool positive = true;
+  for (const auto step : steps) {
+    positive = positive && step.count() > 0;
+    total += step;
+  }
+  Report("frames", static_cast<long long>(steps.size()));
+  Report("same_renderer", sameRenderer);
+  Report("steps_positive", positive);
+  Report("steps_within_run", total <= wall);
+  Report("slow_frame_seen", steps.size() > 2 && steps[2] >= kSlowFrame);
+  Report("exits", exits);
+  Report("frames_at_exit", static_cast<long long>(framesAtExit));
+  Report("gl_at_exit", glAtExit);
+  Report("audio_at_exit", audioAtExit);
+  Report("audio_after_run", CurrentAudioContext());
+  return 0;
+}

@@ -1,0 +1,166 @@
+// Scenes, targets and recording graphics for the renderer's GL tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "camera/camera.h"
+#include "core/node.h"
+#include "geometry/plane.h"
+#include "gls/test_helpers.h"
+#include "graphic/mesh.h"
+#include "gui/panel.h"
+#include "image/rgba.h"
+#include "material/standard.h"
+#include "renderer/renderer.h"
+#include "util/result.h"
+
+namespace renderer {
+
+// Names in the order their draws were set up (or other nodes rendered).
+using DrawLog = std::vector<std::string>;
+
+// The pixel at (x, y) of the framebuffer bound for reading.
+inline image::Pixel ReadPixel(int x, int y) {
+  image::Pixel p;
+  gls::glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
+  return p;
+}
+
+inline std::string Describe(const image::Pixel& p) { return util::Sprintf("(%d, %d, %d, %d)", p.R, p.G, p.B, p.A); }
+
+// Within `tolerance` in R, G and B.
+inline void ExpectRgb(const image::Pixel& got, image::Pixel want, int tolerance = 2) {
+  EXPECT_NEAR(got.R, want.R, tolerance) << Describe(got);
+  EXPECT_NEAR(got.G, want.G, tolerance) << Describe(got);
+  EXPECT_NEAR(got.B, want.B, tolerance) << Describe(got);
+}
+
+// An off-screen colour and depth target, bound while it lives.
+class Target {
+ public:
+  Target(gls::GLS& gs, int width, int height) : gs_(gs), width_(width), height_(height) {
+    gs.BindFramebuffer(GL_FRAMEBUFFER, gs.GenFramebuffer());
+    attach(GL_RGBA8, GL_COLOR_ATTACHMENT0);
+    attach(GL_DEPTH_COMPONENT24, GL_DEPTH_ATTACHMENT);
+    EXPECT_EQ(gs.CheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  }
+  ~Target() { gs_.BindFramebuffer(GL_FRAMEBUFFER, 0); }
+  Target(const Target&) = delete;
+  Target& operator=(const Target&) = delete;
+
+  // Opaque black, depth 1, over the whole target, which becomes the viewport.
+  void Clear() {
+    gs_.Viewport(0, 0, width_, height_);
+    gs_.ClearColor(0, 0, 0, 1);
+    gs_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gs_.Enable(GL_DEPTH_TEST);
+  }
+
+ private:
+  void attach(GLenum format, GLenum attachment) {
+    const GLuint rbo = gs_.GenRenderbuffer();
+    gs_.BindRenderbuffer(GL_RENDERBUFFER, rbo);
+    gs_.RenderbufferStorage(GL_RENDERBUFFER, format, width_, height_);
+    gs_.FramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, rbo);
+  }
+
+  gls::GLS& gs_;
+  int width_;
+  int height_;
+};
+
+// A 1 × 1 plane facing +z that notes its name each time a draw sets it up.
+class Recorder : public graphic::Mesh {
+ public:
+  Recorder(std::string name, DrawLog& log, std::shared_ptr<material::IMaterial> imat)
+      : Mesh(geometry::NewPlane(1, 1), std::move(imat)), name_(std::move(name)), log_(log) {}
+
+  void RenderSetup(gls::GLS& gs, const core::RenderInfo& rinfo) override {
+    log_.push_back(name_);
+    Mesh::RenderSetup(gs, rinfo);
+  }
+
+ private:
+  std::string name_;
+  DrawLog& log_;
+};
+
+// A recording panel: a node that draws through a recording graphic of its
+// own (outside the scene graph); without a material it has no draw unit.
+class TestPanel : public core::Node, public gui::IPanel {
+ public:
+  TestPanel(std::string name, DrawLog& log, std::shared_ptr<material::IMaterial> imat, int64_t zLayerDelta)
+      : graphic_(std::make_shared<Recorder>(std::move(name), log, std::move(imat))), zLayerDelta_(zLayerDelta) {}
+
+  int64_t ZLayerDelta() const override { return zLayerDelta_; }
+  void SetPositionZ(float z) override { Node::SetPositionZ(z); }
+
+  bool Cullable() const override { return graphic_->Cullable(); }
+  geometry::Geometry& GetGeometry() override { return graphic_->GetGeometry(); }
+  graphic::Graphic& GetGraphic() override { return *graphic_; }
+  core::INode& GetINode() override { return *this; }
+  geometry::IGeometry& IGeometry() override { return graphic_->IGeometry(); }
+  void RenderSetup(gls::GLS& gs, const core::RenderInfo& rinfo) override { graphic_->RenderSetup(gs, rinfo); }
+  bool Renderable() const override { return graphic_->Renderable(); }
+  void SetCullable(bool cullable) override { graphic_->SetCullable(cullable); }
+  void SetRenderable(bool renderable) override { graphic_->SetRenderable(renderable); }
+
+ private:
+  std::shared_ptr<Recorder> graphic_;
+  int64_t zLayerDelta_;
+};
+
+// A plain node that notes its Render.
+class RecordingNode : public core::Node {
+ public:
+  RecordingNode(std::string name, DrawLog& log) : name_(std::move(name)), log_(log) {}
+  void Render(gls::GLS&) override { log_.push_back(name_); }
+
+ private:
+  std::string name_;
+  DrawLog& log_;
+};
+
+inline std::shared_ptr<material::Standard> Unlit(const math32::Color& color, bool transparent = false) {
+  auto mat = material::NewStandard(color);
+  mat->SetTransparent(transparent);
+  return mat;
+}
+
+// A renderer with the built-in library, a root node and a perspective
+// camera at (0, 0, 2) looking down -z, which is part of the scene.
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gs = gls::NewGLS();
+    ASSERT_NE(gs, nullptr);
+    r = NewRenderer(*gs);
+    ASSERT_TRUE(r->AddDefaultShaders().ok());
+    scene = core::NewNode();
+    cam = camera::NewPerspective(1, 0.1f, 100, 60, camera::Vertical);
+    cam->SetPosition(0, 0, 2);
+    scene->Add(cam);
+  }
+
+  // The specs of the program the renderer made current last.
+  const ShaderSpecs* currentSpecs() const {
+    for (const ProgSpecs& p : r->Generated()) {
+      if (p.program.get() == gs->Prog()) return &p.specs;
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<gls::GLS> gs;
+  std::unique_ptr<Renderer> r;  // after gs: its programs go first
+  std::shared_ptr<core::Node> scene;
+  std::shared_ptr<camera::Camera> cam;
+  DrawLog log;
+};
+
+}  // namespace renderer
