@@ -124,7 +124,7 @@ void phongLight(vec3 lightColor, vec3 L, float d, vec3 normal, vec3 camDir, vec3
 // Positions and directions are in camera space. An unlit surface (no light
 // kind compiled in) shows its diffuse colour.
 void phongModel(vec4 position, vec3 normal, vec3 camDir, vec3 matAmbient, vec3 matDiffuse,
-                out vec3 ambdiff, out vec3 spec) {
+                out vec3 ambdiff, out vec3 specularOut) {
     vec3 ambient = vec3(0.0);
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
@@ -185,7 +185,7 @@ void phongModel(vec4 position, vec3 normal, vec3 camDir, vec3 matAmbient, vec3 m
         diffuse = matDiffuse;
     }
     ambdiff = ambient + MatEmissiveColor + diffuse;
-    spec = specular;
+    specularOut = specular;
 }
 )";
 

@@ -271,7 +271,7 @@ void main() {
     vec4 ambient = vec4(MatAmbientColor, MatOpacity) * diffuse;
     vec3 n = gl_FrontFacing ? Normal : -Normal;
     vec3 ambdiff;
-    vec3 spec;
-    phongModel(Position, n, camDir, ambient.rgb, diffuse.rgb, ambdiff, spec);
-    FragColor = min(vec4(ambdiff + spec, 1.0), vec4(1.0));
+    vec3 highlight;
+    phongModel(Position, n, camDir, ambient.rgb, diffuse.rgb, ambdiff, highlight);
+    FragColor = min(vec4(ambdiff + highlight, 1.0), vec4(1.0));
 }

@@ -31,7 +31,7 @@ void main() {
         n = -n;
     }
     vec3 ambdiff;
-    vec3 spec;
-    phongModel(Position, n, camDir, ambient.rgb, diffuse.rgb, ambdiff, spec);
-    FragColor = min(vec4(ambdiff + spec, diffuse.a), vec4(1.0));
+    vec3 highlight;
+    phongModel(Position, n, camDir, ambient.rgb, diffuse.rgb, ambdiff, highlight);
+    FragColor = min(vec4(ambdiff + highlight, diffuse.a), vec4(1.0));
 }
