@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "gui/init.h"
 #include "util/logger/logger.h"
 #include "util/panic.h"
 
@@ -34,6 +35,9 @@ Application& App(int width, int height, const std::string& title) {
 }
 
 void Application::create(int width, int height, const std::string& title) {
+  // The GUI's tables and chart shaders come first: the renderer below copies
+  // the shader library as it stands.
+  gui::Init();
   if (auto st = window::Init(width, height, title); !st) util::Panic("%s", st.error().message.c_str());
   win_ = &dynamic_cast<window::GlfwWindow&>(window::Get());
   // Without a device the program runs silently.

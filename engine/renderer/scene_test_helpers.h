@@ -18,6 +18,7 @@
 #include "image/rgba.h"
 #include "material/standard.h"
 #include "renderer/renderer.h"
+#include "util/panic.h"
 #include "util/result.h"
 
 namespace renderer {
@@ -110,6 +111,19 @@ class TestPanel : public core::Node, public gui::IPanel {
   bool Renderable() const override { return graphic_->Renderable(); }
   void SetCullable(bool cullable) override { graphic_->SetCullable(cullable); }
   void SetRenderable(bool renderable) override { graphic_->SetRenderable(renderable); }
+
+  // Input routing and layout: the renderer never uses them.
+  bool Enabled() const override { return true; }
+  gui::Panel& GetPanel() override { util::Panic("a test panel has no panel record"); }
+  float Height() const override { return 0; }
+  bool InsideBorders(float, float) const override { return false; }
+  void SetEnabled(bool) override {}
+  void SetLayout(std::shared_ptr<gui::ILayout>) override {}
+  void SetPosition(float x, float y) override { Node::SetPosition(x, y, Node::Position().Z); }
+  void SetPositionX(float x) override { Node::SetPositionX(x); }
+  void SetPositionY(float y) override { Node::SetPositionY(y); }
+  void SetZLayerDelta(int64_t delta) override { zLayerDelta_ = delta; }
+  float Width() const override { return 0; }
 
  private:
   std::shared_ptr<Recorder> graphic_;

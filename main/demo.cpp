@@ -1,0 +1,437 @@
+#include "demo.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "demo_data.h"
+#include "geometry/disk.h"
+#include "geometry/plane.h"
+#include "gui/manager.h"
+#include "image/rgba.h"
+#include "window/window.h"
+
+namespace demo {
+
+namespace {
+
+const math32::Color kWhite{1, 1, 1};
+constexpr math32::Color4 kOpaqueBlack{0, 0, 0, 1};
+constexpr math32::Color4 kOpaqueWhite{1, 1, 1, 1};
+constexpr float kEdgeTurn = 1.0471976f;  // 60 degrees: the triangle's edges against the X axis
+constexpr float kPi = 3.1415927f;
+constexpr window::Key kEscape = 256;
+constexpr int kMaxEggs = 100;
+
+// Moves a successful result into `out`, or hands back its error.
+template <typename T, typename U>
+util::Status Take(util::Result<T> r, U& out) {
+  if (!r.ok()) return r.error();
+  out = std::move(r.value());
+  return {};
+}
+
+std::shared_ptr<const image::RGBA> ImageOf(const std::shared_ptr<text::Canvas>& canvas) {
+  return {canvas, &canvas->RGBA};
+}
+
+std::shared_ptr<text::Canvas> BlackCanvas(int width, int height) {
+  return std::make_shared<text::Canvas>(text::NewCanvas(width, height, kOpaqueBlack));
+}
+
+template <typename M>
+std::shared_ptr<M> Transparent(std::shared_ptr<M> m) {
+  m->SetTransparent(true);
+  m->SetOpacity(1);
+  return m;
+}
+
+// The three edges of a triangle centred on the origin, apex up.
+constexpr float kTurns[3] = {kEdgeTurn, -kEdgeTurn, 0};
+
+// The edge midpoints x1, y1, x2, y2, x3, y3 of that triangle when they lie `v` from its centre.
+std::array<float, 6> EdgeMidpoints(float v) { return {-0.8660254f * v, 0.5f * v, 0.8660254f * v, 0.5f * v, 0, -v}; }
+
+}  // namespace
+
+Demo::Demo(Private, app::Application& app, Options options)
+    : app_(app), options_(std::move(options)), rng_(std::random_device{}()), timeline_(kTimeline, 0) {}
+
+util::Result<std::unique_ptr<Demo>> Demo::New(app::Application& app, const embed::Store& store, Options options) {
+  auto d = std::make_unique<Demo>(Private{}, app, std::move(options));
+  if (auto s = d->build(store); !s.ok()) return s.error();
+  return d;
+}
+
+util::Status Demo::build(const embed::Store& store) {
+  if (timeline_.First() < 0 || timeline_.Last() < 0) return util::Errorf("the timeline lacks its first or last scene");
+  root_ = core::NewNode();
+  scene_ = core::NewNode();
+  root_->Add(scene_);
+  gui::Manager().Set(root_);
+  for (auto step : {&Demo::buildShaders, &Demo::buildSkybox, &Demo::buildTriangle, &Demo::buildPlanet,
+                    &Demo::buildBars, &Demo::buildTexts}) {
+    if (auto s = (this->*step)(store); !s.ok()) return s;
+  }
+  buildRest();
+  app_.Subscribe(window::OnWindowSize, [this](const std::string&, const std::any&) { onWindowSize(); });
+  onWindowSize();
+  if (auto s = Take(audio::Player::NewPlayer("data/music/orvalis.ogg", &store), player_); !s.ok()) return s;
+  player_->SetLooping(false);
+  // The worker must be gone before the audio device closes.
+  app_.Subscribe(app::OnExit, [this](const std::string&, const std::any&) { player_->Stop(); });
+  ambient_->SetIntensity(1);
+  start_ = options_.now();  // the timeline's first scene starts now, at 0 s
+  return {};
+}
+
+util::Status Demo::buildShaders(const embed::Store& store) {
+  const char* files[] = {"orvvertex", "orvbloom", "orvnimbra", "orvscroll",
+                         "orvwarp",   "orvheartbeat", "orvppvert", "orvppfrag"};
+  std::array<std::string, 8> src;
+  for (size_t i = 0; i < src.size(); ++i) {
+    auto bytes = store.ReadFile(util::Sprintf("data/shaders/%s.glsl", files[i]));
+    if (!bytes.ok()) return bytes.error();
+    src[i].assign(bytes->begin(), bytes->end());
+  }
+  auto& r = app_.Renderer();
+  post_ = r.CreatePostprocessor(options_.targetWidth, options_.targetHeight, src[6], src[7]);
+  const std::pair<const char*, const std::string&> sources[] = {
+      {"shaderCustomVertex", src[0]}, {"shaderNimbraFrag", src[2]}, {"shaderBloomFrag", src[1]},
+      {"shaderScrollFrag", src[3]},   {"shaderWarpFrag", src[4]},   {"shaderHeartBeatFrag", src[5]},
+  };
+  for (const auto& [name, text] : sources) r.AddShader(name, text);
+  for (const char* program : {"shaderNimbra", "shaderBloom", "shaderScroll", "shaderWarp", "shaderHeartBeat"}) {
+    r.AddProgram(program, "shaderCustomVertex", std::string(program) + "Frag");
+  }
+  return {};
+}
+
+util::Status Demo::buildSkybox(const embed::Store& store) {
+  auto sky = graphic::NewEmbedSkybox(store, "data/skybox/dark-s_", "jpg", "px", "nx", "py", "ny", "pz", "nz");
+  if (auto s = Take(std::move(sky), skybox_); !s.ok()) return s;
+  for (const auto& unit : skybox_->Materials()) unit.IMaterial().GetMaterial().SetUseLights(material::UseLightAmbient);
+  skybox_->SetVisible(false);
+  scene_->Add(skybox_);
+  return {};
+}
+
+// The triangle, and the electric sprites on its edges.
+util::Status Demo::buildTriangle(const embed::Store& store) {
+  nimbraMat_ = NewNimbraMaterial(kWhite);
+  nimbraMat_->SetSide(material::Side::Double);
+  triangle_ = graphic::NewMesh(geometry::NewDisk(1.5, 3), nimbraMat_);
+  triangle_->SetRotationZ(1.5708f);
+  triangle_->SetScale(0.01f, 0.01f, 0.01f);
+  triangle_->SetVisible(false);
+  scene_->Add(triangle_);
+  std::shared_ptr<texture::Texture2D> sheet;
+  if (auto s = Take(texture::NewTexture2DFromEmbedImage("data/anim/elec.png", store), sheet); !s.ok()) return s;
+  animator_ = texture::NewAnimator(sheet, 15, 25);
+  animator_->SetDispTime(std::chrono::nanoseconds(33'333'000));
+  spriteMat_ = Transparent(material::NewStandard(kWhite));
+  spriteMat_->AddTexture(sheet);
+  midpoints_ = EdgeMidpoints(1.5f * 0.01f * 0.5f);  // the triangle at its start size
+  for (size_t i = 0; i < edges_.size(); ++i) {
+    edges_[i] = graphic::NewSprite(2.45f, 0.15f, spriteMat_);
+    edges_[i]->SetPosition(midpoints_[2 * i], midpoints_[2 * i + 1], 0.1f);
+    if (kTurns[i] != 0) edges_[i]->SetRotationZ(kTurns[i]);
+    edges_[i]->SetScale(0.01f, 0.01f, 0.01f);
+  }
+  for (const auto& e : edges_) scene_->Add(e);
+  return {};
+}
+
+util::Status Demo::buildPlanet(const embed::Store& store) {
+  std::shared_ptr<texture::Texture2D> tex;
+  if (auto s = Take(texture::NewTexture2DFromEmbedImage("data/images/planet.png", store), tex); !s.ok()) return s;
+  auto planetMat = Transparent(material::NewStandard(kWhite));
+  planetMat->AddTexture(tex);
+  planet_ = graphic::NewMesh(geometry::NewPlane(10, 20), planetMat);
+  planet_->SetPosition(0, -20, -1.5f);
+  scene_->Add(planet_);
+
+  if (auto s = Take(texture::NewTexture2DFromEmbedImage("data/images/rocks.png", store), tex); !s.ok()) return s;
+  rocksMat_ = Transparent(NewHeartBeatMaterial(kWhite));
+  rocksMat_->AddTexture(tex);
+  rocksMat_->fHue = 0.3f;
+  rocksMat_->fSpeed = 8;
+  rocksMat_->fSize = 2;
+  rocksMat_->fCenter = {0, -1};
+  rocks_ = graphic::NewMesh(geometry::NewPlane(8, 2), rocksMat_);
+  rocks_->SetPosition(0, -50, 0.75f);
+  scene_->Add(rocks_);
+  return {};
+}
+
+util::Status Demo::buildBars(const embed::Store& store) {
+  std::shared_ptr<texture::Texture2D> tex;
+  if (auto s = Take(texture::NewTexture2DFromEmbedImage("data/images/bloom.png", store), tex); !s.ok()) return s;
+  bloomMat_ = Transparent(NewBloomMaterial(kWhite));
+  bloomMat_->AddTexture(tex);
+  const auto bar = geometry::NewPlane(2.45f, 0.1f);
+  const float r = 0.725f;  // just inside the edges of the full-size triangle
+  const float at[3][2] = {{-0.8660254f * r, 0.5f * r}, {0.8660254f * r, 0.5f * r}, {0, -r}};
+  for (size_t i = 0; i < bars_.size(); ++i) {
+    bars_[i] = graphic::NewMesh(bar, bloomMat_);
+    bars_[i]->SetPosition(at[i][0], at[i][1], 0.1f);
+    if (kTurns[i] != 0) bars_[i]->SetRotationZ(kTurns[i]);
+    bars_[i]->SetVisible(false);
+  }
+  for (const auto& b : bars_) scene_->Add(b);
+  return {};
+}
+
+util::Status Demo::buildTexts(const embed::Store& store) {
+  if (auto s = Take(text::NewEmbedFont("data/font/font.ttf", store), font_); !s.ok()) return s;
+  font_->SetPointSize(50);
+  font_->SetFgColor(kOpaqueWhite);
+  font_->SetBgColor(kOpaqueBlack);
+  if (auto s = Take(texture::NewTexture2DFromEmbedImage("data/images/scrolltexbg.png", store), background_); !s.ok())
+    return s;
+  const struct {
+    TextPlane& plane;
+    int canvasHeight;
+    float width;
+  } planes[] = {{scroller_, 64, 3.9f}, {intro_, 128, 2}, {credits_, 64, 2}};
+  for (const auto& p : planes) {
+    p.plane.canvas = BlackCanvas(256, p.canvasHeight);
+    if (&p.plane == &scroller_) p.plane.canvas->DrawText(0, 20, std::string(32, ' '), *font_);  // builds the face
+    p.plane.texture = texture::NewTexture2DFromRGBA(ImageOf(p.plane.canvas));
+    auto mat = Transparent(NewScrollMaterial(kWhite));
+    mat->AddTexture(&p.plane == &scroller_ ? background_ : background_->Incref());
+    mat->AddTexture(p.plane.texture);
+    if (&p.plane == &credits_) mat->SetSide(material::Side::Double);
+    p.plane.mesh = graphic::NewMesh(geometry::NewPlane(p.width, 1), mat);
+  }
+  scroller_.mesh->SetPosition(-0.35f, 0.1f, -0.1f);
+  scroller_.mesh->SetRotation(0.4f, 0.75f, 0);
+  scroller_.mesh->SetVisible(false);
+  credits_.mesh->SetVisible(false);
+  for (const auto* p : {&scroller_, &intro_, &credits_}) scene_->Add(p->mesh);
+  return {};
+}
+
+void Demo::buildRest() {
+  warpMat_ = Transparent(NewWarpMaterial(kWhite));
+  warp_ = graphic::NewMesh(geometry::NewPlane(16, 9), warpMat_);
+  warp_->SetPosition(0, 0, -1.5f);
+  warp_->SetVisible(false);
+  scene_->Add(warp_);
+  ambient_ = light::NewAmbient(kWhite, 0);
+  scene_->Add(ambient_);
+  point_ = light::NewPoint(kWhite, 0);
+  point_->SetPosition(2, 2, 10);
+  scene_->Add(point_);
+  camera_ = camera::New(1.777777f);
+  camera_->SetPosition(0, 0, 3);
+  scene_->Add(camera_);
+}
+
+void Demo::onWindowSize() {
+  std::tie(width_, height_) = app_.GetSize();
+  app_.Gls().Viewport(0, 0, width_, height_);
+}
+
+void Demo::Run() {
+  app_.Run([this](renderer::Renderer&, std::chrono::nanoseconds) { Frame(options_.now()); });
+}
+
+void Demo::Frame(Clock::time_point now) {
+  const auto v = static_cast<float>(std::chrono::duration<double>(now - start_).count());
+  nimbraMat_->fTime = v;
+  bloomMat_->fTime = v;
+  const TimelineEntry& entry = timeline_.Current();
+  nimbraMat_->fScene = static_cast<float>(entry.scene);
+  const float w = v - timeline_.SceneStart();
+  nimbraMat_->fSceneTime = w;
+  if (entry.scene < 0 || entry.scene > 19) {
+    std::printf("I don't know this scene! (%lld)\n", static_cast<long long>(entry.scene));
+    app_.Exit();
+  } else {
+    runScene(entry.scene, now, w, w / entry.duration);
+  }
+  animator_->Update(now);
+  post_->Render(width_, height_, *scene_, *camera_, v);
+  timeline_.Advance(v);
+  if (app_.KeyState().Pressed(kEscape)) app_.Exit();
+}
+
+void Demo::runScene(Scene s, Clock::time_point now, float w, float x) {
+  switch (s) {
+    case 0:
+      fadeText(kIntroLines, 512, intro_, x);
+      break;
+    case 1:
+      intro_.mesh->SetVisible(false);
+      font_->SetPointSize(32);
+      font_->SetScaleXY(1, 3);
+      ambient_->SetIntensity(0);
+      point_->SetIntensity(0);
+      skybox_->SetVisible(true);
+      triangle_->SetVisible(true);
+      break;
+    case 2:
+      if (!musicStarted_) {
+        // Without sound the demo plays on silently; no retry every frame.
+        (void)player_->Play();
+        musicStarted_ = true;
+      }
+      ambient_->SetIntensity(x);
+      point_->SetIntensity(5 * x);
+      break;
+    case 3:
+      growTriangle(x);
+      break;
+    case 4:
+      spriteMat_->SetOpacity(std::max(0.0f, 1 - x));
+      bloomMat_->SetOpacity(x);
+      for (const auto& b : bars_) b->SetVisible(true);
+      break;
+    case 5:
+      for (const auto& e : edges_) e->SetVisible(false);
+      break;
+    case 7:
+      setRocksY(20 * x - 15);
+      break;
+    case 10:
+      scrollGreetings(x);
+      break;
+    case 11:
+      scroller_.mesh->SetVisible(false);
+      font_->SetScaleXY(1, 1);
+      eggTimer_ = now;
+      break;
+    case 12:
+      dropEggs(now, w);
+      break;
+    case 13:
+      rocksMat_->fTime = kTimeline[12].duration + w;
+      break;
+    case 14:
+      rocksMat_->fTime = (kTimeline[13].duration + kTimeline[12].duration) + w;
+      setRocksY(5 - 20 * x);
+      break;
+    case 15:
+      warp_->SetVisible(true);
+      break;
+    case 16:
+      warpMat_->fTime = w;
+      break;
+    case 17:
+      credits_.mesh->SetVisible(true);
+      warpMat_->fTime = kTimeline[16].duration + w;
+      fadeText(kCreditLines, 400, credits_, x);
+      break;
+    case 18:
+      credits_.mesh->SetVisible(false);
+      ambient_->SetIntensity(std::max(0.0f, 1 - x));
+      point_->SetIntensity(std::max(0.0f, 5 - 5 * x));
+      warpMat_->fTime = (kTimeline[16].duration + kTimeline[17].duration) + w;
+      warpMat_->fFade = std::max(0.0f, 1 - x);
+      break;
+    case 19:
+      std::printf("Only Nimbra Remains\n");
+      app_.Exit();
+      break;
+    default:  // 6, 8, 9: the triangle's shader changes the picture by itself
+      break;
+  }
+}
+
+// The triangle at size x, with the electric sprites on its edges.
+void Demo::growTriangle(float x) {
+  const float v = 1.5f * x * 0.5f;
+  midpoints_ = EdgeMidpoints(v);
+  triangle_->SetScale(x, x, x);
+  for (size_t i = 0; i < edges_.size(); ++i) {
+    const float lift = i == 2 ? 0.05f * x : 0;
+    edges_[i]->SetPosition(midpoints_[2 * i], midpoints_[2 * i + 1] + lift, 0.1f);
+    edges_[i]->SetScale(x, x, x);
+  }
+}
+
+void Demo::setRocksY(float planetY) {
+  planet_->SetPositionY(planetY);
+  rocks_->SetPositionY(planetY - 5.8f);
+}
+
+void Demo::fadeText(const std::array<TextLine, 4>& lines, int width, TextPlane& plane, float x) {
+  const LineFade fade = FadeAt(x);
+  const TextLine& line = lines[fade.line];
+  const float g = fade.grey / 255.0f;
+  font_->SetFgColor({g, g, g, 1});
+  plane.canvas = BlackCanvas(width, 64);
+  plane.canvas->DrawText(0, 0, line.text, *font_);
+  plane.mesh->SetPosition(line.x, line.y, 0);
+  plane.texture->SetFromRGBA(ImageOf(plane.canvas));
+}
+
+void Demo::scrollGreetings(float x) {
+  scroller_.mesh->SetVisible(true);
+  const std::string& text = GreetingsText();
+  const ScrollWindow win = ScrollAt(x, text.size());
+  font_->SetFgColor(kOpaqueWhite);
+  scroller_.canvas = BlackCanvas(256, 64);
+  scroller_.canvas->DrawText(win.offset, 20, std::string_view(text).substr(win.start, kScrollWindow), *font_);
+  scroller_.texture->SetFromRGBA(ImageOf(scroller_.canvas));
+}
+
+void Demo::dropEggs(Clock::time_point now, float w) {
+  const auto wait = std::chrono::milliseconds(50 + std::uniform_int_distribution<int>(0, 49)(rng_));
+  if (eggs_.size() < kMaxEggs && now - eggTimer_ >= wait) {
+    eggs_.push_back(createNewEgg());
+    scene_->Add(eggs_.back().mesh);
+    eggTimer_ = now;
+  }
+  for (size_t i = 0; i < eggs_.size(); ++i) {
+    Egg& egg = eggs_[i];
+    egg.material->fTime = w;
+    const float y = egg.mesh->Position().Y - 0.01f - static_cast<float>(std::fabs(double{egg.spin}) / 10);
+    egg.mesh->SetPositionY(y);
+    if (y <= -3.5f) {
+      egg.mesh->SetVisible(false);
+      // The rocks' heartbeat starts once the first egg has dropped behind them.
+      if (i == 0) rocksMat_->fTime = w;
+    }
+    egg.mesh->SetRotationZ((egg.mesh->Rotation().Z + 0.05f) + egg.spin);
+  }
+}
+
+float Demo::randomFloat() { return static_cast<float>(rng_() >> 8) * 0x1p-24f; }
+
+Egg Demo::createNewEgg() {
+  const float ra = randomFloat();
+  const float rb = randomFloat();
+  auto white = std::make_shared<image::RGBA>(64, 64);
+  white->Fill(image::Pixel{255, 255, 255, 255});
+  auto mat = NewHeartBeatMaterial(kWhite);
+  mat->AddTexture(texture::NewTexture2DFromRGBA(white));
+  mat->SetOpacity(1);
+  mat->SetTransparent(false);
+  mat->fCenter = {0, 0};
+  mat->fHue = 1.0f;  // a white glow
+  mat->fSpeed = 64 + (2 * rb - 1);
+  mat->fSize = 0.05f;
+  auto mesh = graphic::NewMesh(geometry::NewDisk(0.05, 3), mat);
+  mesh->SetVisible(true);
+  mesh->SetPosition(2 * rb - 1, -0.05f, -0.5f);
+  mesh->SetRotationZ(kPi * (2 * ra - 1));
+  return {mesh, mat, randRot(0.05f)};
+}
+
+int Main(const Options& options) {
+  app::Application& a = app::App(1920, 1080, "Orvalis");
+  std::printf(".:: Orvalis ::.\n");
+  std::printf("by KESTRAVO\n");
+  a.SetFullScreen(true);
+  auto d = Demo::New(a, data::Store(), options);
+  if (!d.ok()) {
+    std::printf("%s\n", d.error().message.c_str());
+    return 1;
+  }
+  d.value()->Run();
+  return 0;
+}
+
+}  // namespace demo
