@@ -424,6 +424,8 @@ int Main(const Options& options) {
   app::Application& a = app::App(1920, 1080, "Orvalis");
   std::printf(".:: Orvalis ::.\n");
   std::printf("by KESTRAVO\n");
+  // Shown at start even when standard output is a pipe.
+  std::fflush(stdout);
   a.SetFullScreen(true);
   auto d = Demo::New(a, data::Store(), options);
   if (!d.ok()) {
