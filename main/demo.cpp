@@ -9,6 +9,7 @@
 #include "geometry/plane.h"
 #include "gui/manager.h"
 #include "image/rgba.h"
+#include "shaders.h"
 #include "window/window.h"
 
 namespace demo {
@@ -86,24 +87,11 @@ util::Status Demo::build(const embed::Store& store) {
 }
 
 util::Status Demo::buildShaders(const embed::Store& store) {
-  const char* files[] = {"orvvertex", "orvbloom", "orvnimbra", "orvscroll",
-                         "orvwarp",   "orvheartbeat", "orvppvert", "orvppfrag"};
-  std::array<std::string, 8> src;
-  for (size_t i = 0; i < src.size(); ++i) {
-    auto bytes = store.ReadFile(util::Sprintf("data/shaders/%s.glsl", files[i]));
-    if (!bytes.ok()) return bytes.error();
-    src[i].assign(bytes->begin(), bytes->end());
-  }
+  auto src = ReadShaderSources(store);
+  if (!src.ok()) return src.error();
   auto& r = app_.Renderer();
-  post_ = r.CreatePostprocessor(options_.targetWidth, options_.targetHeight, src[6], src[7]);
-  const std::pair<const char*, const std::string&> sources[] = {
-      {"shaderCustomVertex", src[0]}, {"shaderNimbraFrag", src[2]}, {"shaderBloomFrag", src[1]},
-      {"shaderScrollFrag", src[3]},   {"shaderWarpFrag", src[4]},   {"shaderHeartBeatFrag", src[5]},
-  };
-  for (const auto& [name, text] : sources) r.AddShader(name, text);
-  for (const char* program : {"shaderNimbra", "shaderBloom", "shaderScroll", "shaderWarp", "shaderHeartBeat"}) {
-    r.AddProgram(program, "shaderCustomVertex", std::string(program) + "Frag");
-  }
+  post_ = r.CreatePostprocessor(options_.targetWidth, options_.targetHeight, src->ppVertex, src->ppFragment);
+  RegisterShaders(r, *src);
   return {};
 }
 

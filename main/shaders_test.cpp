@@ -17,6 +17,7 @@
 #include "materials.h"
 #include "material/standard.h"
 #include "renderer/shaman.h"
+#include "shaders.h"
 #include "texture/texture2d.h"
 
 namespace demo {
@@ -34,18 +35,9 @@ std::string ReadSource(const char* name) {
 
 // The sources and programs, registered as the demo does at start-up.
 void RegisterDemoShaders(renderer::Shaman& sm) {
-  const struct {
-    const char* file;
-    const char* source;
-  } sources[] = {
-      {"orvvertex", "shaderCustomVertex"}, {"orvnimbra", "shaderNimbraFrag"},
-      {"orvbloom", "shaderBloomFrag"},     {"orvscroll", "shaderScrollFrag"},
-      {"orvwarp", "shaderWarpFrag"},       {"orvheartbeat", "shaderHeartBeatFrag"},
-  };
-  for (const auto& s : sources) sm.AddShader(s.source, ReadSource(s.file));
-  for (const char* program : {"shaderNimbra", "shaderBloom", "shaderScroll", "shaderWarp", "shaderHeartBeat"}) {
-    sm.AddProgram(program, "shaderCustomVertex", std::string(program) + "Frag");
-  }
+  auto src = demo::ReadShaderSources(data::Store());
+  ASSERT_TRUE(src.ok()) << src.error().message;
+  demo::RegisterShaders(sm, *src);
 }
 
 // The specs of a draw lit by the demo's one ambient and one point light.
