@@ -2,13 +2,7 @@
 #include <cstdio>
 
 #include "gls/glapi_internal.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#include <unistd.h>
-#endif
+#include "platform/platform.h"
 
 namespace gls {
 
@@ -29,34 +23,12 @@ void glapiPrintf(const char* format, ...) {
 // could touch GL again or race the audio thread.
 [[noreturn]] void glapiExit() {
   std::fflush(stdout);
-#ifdef _WIN32
-  ExitProcess(1);
-#else
-  _exit(1);
-#endif
+  platform::ExitNow(1);
 }
 
 void glapiFill(void* (*getProc)(const char*)) {
   for (int i = 0; i < kGlapiEntryPoints; ++i) glapiTable[i] = getProc(glapiNames[i]);
 }
-
-#ifdef _WIN32
-HMODULE library;
-void* glapiGetProc(const char* name) {
-  void* p = reinterpret_cast<void*>(wglGetProcAddress(name));
-  return p != nullptr ? p : reinterpret_cast<void*>(GetProcAddress(library, name));
-}
-#else
-// Kept loaded for the life of the process: the fall-back addresses point into it.
-void* library;
-using GetProcAddressFn = void* (*)(const unsigned char*);
-GetProcAddressFn glXGetProcAddressARB;
-void* glapiGetProc(const char* name) {
-  void* p = glXGetProcAddressARB != nullptr ? glXGetProcAddressARB(reinterpret_cast<const unsigned char*>(name))
-                                            : nullptr;
-  return p != nullptr ? p : dlsym(library, name);
-}
-#endif
 
 }  // namespace
 
@@ -86,28 +58,14 @@ void glapiMissing(const char* name) {
 
 void glapiSetErrorCheck(int check) { glapiErrorCheck = check; }
 
-#ifdef _WIN32
 int glapiLoadLibrary(const char* name) {
-  library = LoadLibraryA(name);
-  if (library == nullptr) return -1;
-  glapiFill(glapiGetProc);
-  FreeLibrary(library);
+  if (!platform::OpenGLLibrary(name)) return -1;
+  glapiFill(platform::GLProcAddress);
+  platform::ReleaseGLLibrary();
   return 0;
 }
 
-int glapiLoad() { return glapiLoadLibrary("opengl32.dll"); }
-#else
-int glapiLoadLibrary(const char* name) {
-  void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return -1;
-  library = handle;
-  glXGetProcAddressARB = reinterpret_cast<GetProcAddressFn>(dlsym(handle, "glXGetProcAddressARB"));
-  glapiFill(glapiGetProc);
-  return 0;
-}
-
-int glapiLoad() { return glapiLoadLibrary("libGL.so.1"); }
-#endif
+int glapiLoad() { return glapiLoadLibrary(platform::kSystemGLLibrary); }
 
 void glapiLoadWith(void* (*getProc)(const char* name)) { glapiFill(getProc); }
 
