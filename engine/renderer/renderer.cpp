@@ -3,38 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <tuple>
 
-#include "light/ambient.h"
-#include "light/directional.h"
-#include "light/point.h"
-#include "light/spot.h"
 #include "material/material.h"
 #include "math32/box3.h"
 #include "math32/matrix4.h"
 #include "math32/vector3.h"
+#include "renderer/lightkinds.h"
 #include "util/panic.h"
 
 namespace renderer {
 namespace {
-
-template <typename Kind>
-bool isA(light::ILight& light) {
-  return dynamic_cast<Kind*>(&light) != nullptr;
-}
-
-// The light kinds, in the order of their lists and of their upload.
-struct LightKind {
-  int64_t bit;
-  int64_t ShaderSpecs::*max;
-  bool (*is)(light::ILight&);
-};
-
-constexpr LightKind kLightKinds[] = {
-    {material::UseLightAmbient, &ShaderSpecs::AmbientLightsMax, isA<light::Ambient>},
-    {material::UseLightDirectional, &ShaderSpecs::DirLightsMax, isA<light::Directional>},
-    {material::UseLightPoint, &ShaderSpecs::PointLightsMax, isA<light::Point>},
-    {material::UseLightSpot, &ShaderSpecs::SpotLightsMax, isA<light::Spot>},
-};
 
 // Each later panel lies this much nearer in clip space.
 constexpr float kPanelStep = 0.00001f;
@@ -64,6 +43,7 @@ util::Status Renderer::Render(core::INode& scene, camera::ICamera& cam) {
   math32::Matrix4 projView;
   projView.MultiplyMatrices(rinfo_.ProjMatrix, rinfo_.ViewMatrix);
   classifyAndCull(scene, math32::NewFrustumFromMatrix(projView), 0);
+  static_assert(std::tuple_size_v<decltype(lights_)> == kLightKinds.size(), "one list per light kind");
   for (std::size_t k = 0; k < lights_.size(); ++k) {
     specs_.*kLightKinds[k].max = static_cast<int64_t>(lights_[k].size());
   }

@@ -6,23 +6,10 @@
 #include <string_view>
 #include <utility>
 
-#include "material/material.h"
+#include "renderer/lightkinds.h"
 
 namespace renderer {
 namespace {
-
-// The light kinds a program is built for, by their bit of UseLights.
-struct LightKind {
-  int64_t bit;
-  int64_t ShaderSpecs::*max;
-};
-
-constexpr LightKind kLightKinds[] = {
-    {material::UseLightAmbient, &ShaderSpecs::AmbientLightsMax},
-    {material::UseLightDirectional, &ShaderSpecs::DirLightsMax},
-    {material::UseLightPoint, &ShaderSpecs::PointLightsMax},
-    {material::UseLightSpot, &ShaderSpecs::SpotLightsMax},
-};
 
 // The defines every generated stage carries, in the order they are written.
 struct CountDefine {
