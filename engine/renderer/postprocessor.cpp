@@ -38,7 +38,7 @@ std::unique_ptr<Postprocessor> Renderer::CreatePostprocessor(int32_t width, int3
 
 Postprocessor::Postprocessor(Renderer& renderer, int32_t width, int32_t height, const std::string& vertex,
                              const std::string& fragment)
-    : Width(width), Height(height), fYres_(static_cast<float>(height)), screen_(kScreen), renderer_(renderer) {
+    : width_(width), height_(height), fYres_(static_cast<float>(height)), screen_(kScreen), renderer_(renderer) {
   gls::GLS& gs = renderer.GLState();
   createTarget(gs);
   createQuad(gs);
@@ -47,20 +47,20 @@ Postprocessor::Postprocessor(Renderer& renderer, int32_t width, int32_t height, 
 }
 
 void Postprocessor::createTarget(gls::GLS& gs) {
-  Fbo = gs.GenFramebuffer();
-  gs.BindFramebuffer(GL_FRAMEBUFFER, Fbo);
+  fbo_ = gs.GenFramebuffer();
+  gs.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
 
-  Tex = gs.GenTexture();
-  gs.BindTexture(GL_TEXTURE_2D, Tex);
-  gs.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+  tex_ = gs.GenTexture();
+  gs.BindTexture(GL_TEXTURE_2D, tex_);
+  gs.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
   gs.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   gs.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  gs.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Tex, 0);
+  gs.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex_, 0);
   gs.BindTexture(GL_TEXTURE_2D, 0);
 
   const GLuint rbo = gs.GenRenderbuffer();
   gs.BindRenderbuffer(GL_RENDERBUFFER, rbo);
-  gs.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, Width, Height);
+  gs.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
   gs.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rbo);
   gs.BindRenderbuffer(GL_RENDERBUFFER, 0);
 
@@ -72,8 +72,8 @@ void Postprocessor::createQuad(gls::GLS& gs) {
   gs.BindBuffer(GL_ARRAY_BUFFER, vbo);
   gs.BufferData(GL_ARRAY_BUFFER, sizeof screen_, std::span<const float>(screen_), GL_STATIC_DRAW);
 
-  Vao = gs.GenVertexArray();
-  gs.BindVertexArray(Vao);
+  vao_ = gs.GenVertexArray();
+  gs.BindVertexArray(vao_);
   gs.BindBuffer(GL_ARRAY_BUFFER, vbo);
   for (const Attribute& a : kAttributes) {
     gs.VertexAttribPointer(a.index, a.size, GL_FLOAT, false, kFloatsPerVertex * sizeof(float), a.offset);
@@ -83,13 +83,13 @@ void Postprocessor::createQuad(gls::GLS& gs) {
 
 // The sources go to GL as they are: each carries its own version line.
 void Postprocessor::createProgram(gls::GLS& gs, const std::string& vertex, const std::string& fragment) {
-  Prg = gs.NewProgram();
-  Prg->ShowSource = true;
-  Prg->AddShader(GL_VERTEX_SHADER, vertex);
-  Prg->AddShader(GL_FRAGMENT_SHADER, fragment);
+  prg_ = gs.NewProgram();
+  prg_->ShowSource = true;
+  prg_->AddShader(GL_VERTEX_SHADER, vertex);
+  prg_->AddShader(GL_FRAGMENT_SHADER, fragment);
   ppTime_.Init("ppTime");
   ppYres_.Init("ppYres");
-  if (auto built = Prg->Build(); !built.ok()) Log().Fatal("can't create shader: %s", built.error().message.c_str());
+  if (auto built = prg_->Build(); !built.ok()) Log().Fatal("can't create shader: %s", built.error().message.c_str());
 }
 
 void Postprocessor::Render(int32_t width, int32_t height, core::INode& scene, camera::ICamera& cam, float time) {
@@ -97,8 +97,8 @@ void Postprocessor::Render(int32_t width, int32_t height, core::INode& scene, ca
   fTime_ = time;
   fYres_ = static_cast<float>(height);
 
-  gs.Viewport(0, 0, Width, Height);
-  gs.BindFramebuffer(GL_FRAMEBUFFER, Fbo);
+  gs.Viewport(0, 0, width_, height_);
+  gs.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
   gs.ClearColor(0, 0, 0, 1);
   gs.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   gs.Enable(GL_DEPTH_TEST);
@@ -112,18 +112,23 @@ void Postprocessor::Render(int32_t width, int32_t height, core::INode& scene, ca
 }
 
 void Postprocessor::drawPass(gls::GLS& gs) {
-  gs.UseProgram(*Prg);
-  gs.BindVertexArray(Vao);
+  gs.UseProgram(*prg_);
+  gs.BindVertexArray(vao_);
   gs.Disable(GL_DEPTH_TEST);
-  // The scene's last material may cull the quad's face or draw outlines.
+  // The scene's last material may cull the quad's face, draw outlines or
+  // blend the pass into the cleared window.
   gs.Disable(GL_CULL_FACE);
   gs.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  gs.Disable(GL_BLEND);
   // The sampler reads unit 0, whichever unit the scene left active.
   gs.ActiveTexture(GL_TEXTURE0);
-  gs.BindTexture(GL_TEXTURE_2D, Tex);
+  gs.BindTexture(GL_TEXTURE_2D, tex_);
   gs.Uniform1fv(ppTime_.Location(gs), 1, &fTime_);
   gs.Uniform1fv(ppYres_.Location(gs), 1, &fYres_);
   gs.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(screen_.size() / kFloatsPerVertex));
+  // The next frame draws into the texture: a program sampling unit 0
+  // without binding its own texture there must not read it meanwhile.
+  gs.BindTexture(GL_TEXTURE_2D, 0);
 }
 
 }  // namespace renderer

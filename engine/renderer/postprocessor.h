@@ -35,13 +35,9 @@ class Postprocessor {
   // The values the pass uploads: 0 and the target height until the first frame.
   float Time() const { return fTime_; }
   float Yres() const { return fYres_; }
-
-  int32_t Width;
-  int32_t Height;
-  GLuint Fbo = 0;
-  GLuint Tex = 0;
-  GLuint Vao = 0;
-  std::unique_ptr<gls::Program> Prg;
+  // The off-screen target and its colour texture.
+  GLuint Framebuffer() const { return fbo_; }
+  GLuint ColorTexture() const { return tex_; }
 
  private:
   void createTarget(gls::GLS& gs);
@@ -49,6 +45,12 @@ class Postprocessor {
   void createProgram(gls::GLS& gs, const std::string& vertex, const std::string& fragment);
   void drawPass(gls::GLS& gs);
 
+  int32_t width_;  // of the target
+  int32_t height_;
+  GLuint fbo_ = 0;
+  GLuint tex_ = 0;
+  GLuint vao_ = 0;  // of the quad
+  std::unique_ptr<gls::Program> prg_;
   gls::Uniform ppTime_;
   float fTime_ = 0;
   gls::Uniform ppYres_;

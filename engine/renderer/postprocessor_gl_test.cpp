@@ -76,7 +76,7 @@ class PassTest : public SceneTest {
 
   // Target pixels at (2, 2) and (6, 2), one in each half.
   std::array<image::Pixel, 2> targetHalves(const Postprocessor& pp) {
-    gs->BindFramebuffer(GL_FRAMEBUFFER, pp.Fbo);
+    gs->BindFramebuffer(GL_FRAMEBUFFER, pp.Framebuffer());
     const std::array<image::Pixel, 2> halves = {ReadPixel(2, 2), ReadPixel(6, 2)};
     gs->BindFramebuffer(GL_FRAMEBUFFER, 0);
     return halves;
@@ -125,6 +125,8 @@ TEST_F(PassTest, ShowsTheTargetWhateverStateTheSceneLeaves) {
        }},
       {"the back side culls front faces", [](material::Standard& m) { m.SetSide(material::Side::Back); }},
       {"wireframe", [](material::Standard& m) { m.SetWireframe(true); }},
+      {"additive blending", [](material::Standard& m) { m.SetBlending(material::Blending::Additive); }},
+      {"subtractive blending", [](material::Standard& m) { m.SetBlending(material::Blending::Subtractive); }},
       {"a scene that fails still gets its pass", [](material::Standard& m) { m.SetShader("missing"); }},
   };
   const auto pp = newPass();
@@ -139,6 +141,23 @@ TEST_F(PassTest, ShowsTheTargetWhateverStateTheSceneLeaves) {
     ExpectRgb(window[0], halves[0]);
     ExpectRgb(window[1], halves[1]);
     scene->Remove(left.get());
+  }
+}
+
+// The next frame draws into the target's texture, so no unit may still hold it.
+TEST_F(PassTest, LeavesTheTargetUnboundAfterThePass) {
+  addLeftPlane(Unlit({1, 0, 0}));
+  const auto pp = newPass();
+  for (int frame = 1; frame <= 2; ++frame) {
+    SCOPED_TRACE(frame);
+    pp->Render(kWindowWidth, kWindowHeight, *scene, *cam, 0);
+    GLint active = 0;
+    GLint bound = -1;
+    gls::glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    gls::glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(active, GL_TEXTURE0);
+    EXPECT_EQ(bound, 0);
+    ExpectRgb(ReadPixel(16, 16), {255, 0, 0});
   }
 }
 
