@@ -137,11 +137,23 @@ util::Result<bool> Shaman::SetProgram(const ShaderSpecs& specs) {
   }
 
   auto program = GenProgram(s);
-  if (!program.ok()) return program.error();
+  if (!program.ok()) {
+    reportFailure(s, program.error());
+    return program.error();
+  }
   Log().Debug("Created new shader:%s", s.Name.c_str());
   programs_.push_back({std::move(program).value(), s});
   select(*programs_.back().program, std::move(s));
   return true;
+}
+
+// The frame goes on without the program's objects and asks again next
+// time; one line per program says why.
+void Shaman::reportFailure(const ShaderSpecs& specs, const util::Error& error) {
+  const auto same = [&](const ShaderSpecs& failed) { return failed.equals(specs); };
+  if (std::any_of(failed_.begin(), failed_.end(), same)) return;
+  failed_.push_back(specs);
+  Log().Error("Can't make program %s: %s", specs.Name.c_str(), error.message.c_str());
 }
 
 void Shaman::select(gls::Program& program, ShaderSpecs specs) {

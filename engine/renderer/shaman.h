@@ -65,7 +65,8 @@ class Shaman {
   util::Status AddDefaultShaders();
 
   // Makes the program for the specs current, generating it on first need.
-  // True when a program was made current; false when it already was.
+  // True when a program was made current; false when it already was. A
+  // program that cannot be made is logged at ERROR the first time only.
   util::Result<bool> SetProgram(const ShaderSpecs& specs);
   util::Result<std::unique_ptr<gls::Program>> GenProgram(const ShaderSpecs& specs);
 
@@ -85,6 +86,7 @@ class Shaman {
                                            std::vector<std::string>& open) const;
   util::Result<std::string> includeReplacement(const std::string& name, const std::string& repeat,
                                                const gls::ShaderDefines* defines, std::vector<std::string>& open) const;
+  void reportFailure(const ShaderSpecs& specs, const util::Error& error);
   void select(gls::Program& program, ShaderSpecs specs);
 
   gls::GLS* gs_ = nullptr;
@@ -92,6 +94,7 @@ class Shaman {
   std::unordered_map<std::string, std::string> shadersm_;
   std::unordered_map<std::string, shaders::ProgramInfo> proginfo_;
   std::vector<ProgSpecs> programs_;
+  std::vector<ShaderSpecs> failed_;  // specs whose program could not be made, each reported once
   ShaderSpecs specs_;                // of the program this manager made current last
   gls::Program* current_ = nullptr;  // that program
 };

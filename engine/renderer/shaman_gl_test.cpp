@@ -1,6 +1,9 @@
 // The manager's generated stages and its cache of programs, on the real GL.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "renderer/test_helpers.h"
 
 namespace {
@@ -35,6 +38,49 @@ TEST_F(Manager, StagesAreHeadedByVersionAndDefines) {
                          "08:precision highp float;\n"),
             std::string::npos)
       << message;
+}
+
+// The frame goes on without such a program and asks for it again; one line
+// per program says why.
+TEST_F(Manager, ReportsAProgramThatCannotBeMadeOnceAtError) {
+  gls::LogCapture log(renderer::Log());
+  sm.AddShader("broken_fragment", "void main() { FragColor = vec4(1.0) }\n");
+  sm.AddProgram("broken", "basic_vertex", "broken_fragment");
+  const auto errorLines = [&] {
+    std::vector<std::string> lines;
+    for (const logger::Event& e : log.Events()) {
+      if (e.level == logger::ERROR) lines.push_back(e.usermsg);
+    }
+    return lines;
+  };
+  struct Case {
+    const char* what;
+    ShaderSpecs specs;
+    const char* heading;
+  };
+  const Case cases[] = {
+      {"a stage that does not compile", SpecsFor("broken", {}),
+       "Can't make program broken: error compiling Fragment Shader: "},
+      {"the same sources for another texture count", SpecsFor("broken", {0, 0, 0, 0, 1}),
+       "Can't make program broken: error compiling Fragment Shader: "},
+      {"a program not registered", SpecsFor("nowhere", {}), "Can't make program nowhere: Program:nowhere not found"},
+  };
+  std::size_t reported = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int frame = 1; frame <= 2; ++frame) {
+      const auto selected = sm.SetProgram(c.specs);
+      ASSERT_FALSE(selected.ok());
+      const auto lines = errorLines();
+      ASSERT_EQ(lines.size(), reported + 1);
+      EXPECT_EQ(lines.back().rfind(c.heading, 0), 0u) << lines.back();
+      // The build log and the numbered source come with it.
+      EXPECT_NE(lines.back().find(selected.error().message), std::string::npos) << lines.back();
+    }
+    ++reported;
+  }
+  EXPECT_FALSE(sm.SetProgram(cases[0].specs).ok());
+  EXPECT_EQ(errorLines().size(), reported);
 }
 
 GLuint currentProgram() {
