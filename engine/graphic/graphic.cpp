@@ -31,8 +31,19 @@ void GraphicMaterial::Render(gls::GLS& gs, const core::RenderInfo& rinfo) const 
 
 Graphic::Graphic(std::shared_ptr<geometry::IGeometry> igeom, uint32_t mode) : igeom_(std::move(igeom)), mode_(mode) {}
 
+// The draw reads from `start` on `count` indices, or vertices when the
+// geometry has no indices; a count of 0 reads all of them from there.
 void Graphic::AddMaterial(graphic::IGraphic& owner, std::shared_ptr<material::IMaterial> imat, int64_t start,
                           int64_t count) {
+  const geometry::Geometry& geom = GetGeometry();
+  const bool indexed = geom.Indices().Len() > 0;
+  const auto available = static_cast<int64_t>(indexed ? geom.Indices().Len() : geom.Items());
+  const int64_t n = count != 0 ? count : available;
+  if (start < 0 || count < 0 || start > available || n > available - start) {
+    util::Panic("Graphic.AddMaterial: start %lld and count %lld are outside the geometry's %lld %s",
+                static_cast<long long>(start), static_cast<long long>(count), static_cast<long long>(available),
+                indexed ? "indices" : "vertices");
+  }
   materials_.emplace_back(std::move(imat), start, count, owner);
 }
 

@@ -93,6 +93,8 @@ class Graphic : public core::Node, public virtual IGraphic {
   // The renderer keeps references to the units during a frame, so units are
   // added only while the scene is built.
   const std::vector<GraphicMaterial>& Materials() const { return materials_; }
+  // A range that does not lie within the geometry's indices (or its
+  // vertices, without indices) aborts the program.
   void AddMaterial(graphic::IGraphic& owner, std::shared_ptr<material::IMaterial> imat, int64_t start, int64_t count);
   // A unit over group `group` of the geometry; an index outside the groups
   // aborts with "Invalid group index".

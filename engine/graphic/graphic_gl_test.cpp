@@ -112,17 +112,6 @@ std::vector<int> Range(int first, int n) {
   return v;
 }
 
-// Six vertices without indices.
-std::shared_ptr<geometry::Geometry> NewTriangleSoup(bool withAttributes) {
-  auto geom = geometry::NewGeometry();
-  math32::ArrayF32 positions;
-  for (int i = 0; i < 6; ++i) positions.Append(i, 0, 0);
-  auto vbo = gls::NewVBO(std::move(positions));
-  if (withAttributes) vbo->AddAttrib(gls::VertexPosition);
-  geom->AddVBO(std::move(vbo));
-  return geom;
-}
-
 TEST(GraphicMaterial, RenderDrawsTheUnitsRangeOnce) {
   auto gs = gls::NewGLS();
   Capture capture(*gs);

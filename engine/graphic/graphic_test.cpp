@@ -74,6 +74,39 @@ TEST(GraphicDeathTest, GroupOutsideTheGeometryAborts) {
   }
 }
 
+TEST(GraphicDeathTest, ADrawRangeMustLieWithinTheGeometry) {
+  struct Case {
+    const char* what;
+    bool indexed;  // the unit cube's 36 indices, else six vertices without indices
+    int64_t start;
+    int64_t count;
+    const char* refusal;  // null when the range fits
+  };
+  const Case cases[] = {
+      {"all indices", true, 0, 0, nullptr},
+      {"the last index", true, 35, 1, nullptr},
+      {"all vertices", false, 0, 0, nullptr},
+      {"the last three vertices", false, 3, 3, nullptr},
+      {"one index past the end", true, 30, 7, "start 30 and count 7 are outside the geometry's 36 indices"},
+      {"all indices but from the second", true, 1, 0, "start 1 and count 0 are outside the geometry's 36 indices"},
+      {"a negative start", true, -1, 2, "start -1 and count 2 are outside"},
+      {"a negative count", true, 0, -1, "start 0 and count -1 are outside"},
+      {"one vertex past the end", false, 4, 3, "start 4 and count 3 are outside the geometry's 6 vertices"},
+      {"a start past the end", false, 7, 1, "start 7 and count 1 are outside the geometry's 6 vertices"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto mesh = NewMesh(c.indexed ? geometry::NewCube(1) : NewTriangleSoup(true), nullptr);
+    auto mat = NewMaterial();
+    if (c.refusal == nullptr) {
+      mesh->AddMaterial(*mesh, mat, c.start, c.count);
+      EXPECT_EQ(Units(*mesh), (std::vector<Unit>{{mat.get(), c.start, c.count, mesh.get()}}));
+    } else {
+      EXPECT_DEATH(mesh->AddMaterial(*mesh, mat, c.start, c.count), c.refusal);
+    }
+  }
+}
+
 TEST(Sprite, IsAQuadOfPositionsAndTexcoords) {
   auto sprite = NewSprite(2.45f, 0.15f, NewMaterial());
   geometry::Geometry& geom = sprite->GetGeometry();

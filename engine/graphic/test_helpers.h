@@ -1,15 +1,19 @@
-// Skybox faces for the module's tests: a store of small solid-colour JPEGs.
+// Geometry and skybox faces for the module's tests: a store of small
+// solid-colour JPEGs.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "embed/store.h"
+#include "geometry/geometry.h"
+#include "gls/vbo.h"
 
 // After <cstdio>, which it needs.
 #include <jpeglib.h>
@@ -50,6 +54,17 @@ inline Bytes SolidJpeg(Rgb c) {
   Bytes out(buf, buf + size);
   std::free(buf);
   return out;
+}
+
+// Six vertices without indices; without attributes the buffer counts no vertex.
+inline std::shared_ptr<geometry::Geometry> NewTriangleSoup(bool withAttributes) {
+  auto geom = geometry::NewGeometry();
+  math32::ArrayF32 positions;
+  for (int i = 0; i < 6; ++i) positions.Append(i, 0, 0);
+  auto vbo = gls::NewVBO(std::move(positions));
+  if (withAttributes) vbo->AddAttrib(gls::VertexPosition);
+  geom->AddVBO(std::move(vbo));
+  return geom;
 }
 
 constexpr const char* kSkyPrefix = "data/skybox/dark-s_";

@@ -71,6 +71,11 @@ void Material::SetPolygonOffset(float factor, float units) {
   polyOffsetUnits_ = units;
 }
 
+void Material::AddTexture(std::shared_ptr<texture::Texture2D> tex) {
+  if (!tex) util::Panic("Material.AddTexture: the texture is null");
+  textures_.push_back(std::move(tex));
+}
+
 void Material::RenderSetup(gls::GLS& gs) {
   setupSide(gs);
   SetCapability(gs, GL_DEPTH_TEST, depthTest_);

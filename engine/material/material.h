@@ -78,8 +78,8 @@ class Material : public IMaterial {
   void SetDepthMask(bool on) { depthMask_ = on; }
   void SetDepthTest(bool on) { depthTest_ = on; }
   void SetDepthFunc(GLenum func) { depthFunc_ = func; }
-  // The list position is the texture unit.
-  void AddTexture(std::shared_ptr<texture::Texture2D> tex) { textures_.push_back(std::move(tex)); }
+  // The list position is the texture unit. A null texture aborts the program.
+  void AddTexture(std::shared_ptr<texture::Texture2D> tex);
 
   const std::string& Shader() const { return shader_; }
   // Whether any program of the shader's name will do.

@@ -308,5 +308,11 @@ TEST(StandardDeathTest, AbortsOnAnInvalidBlending) {
       "Invalid blending");
 }
 
+// Caught where it is given, not at the next set-up.
+TEST(MaterialDeathTest, RefusesANullTexture) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(NewStandard(kWhite)->AddTexture(nullptr), "Material.AddTexture: the texture is null");
+}
+
 }  // namespace
 }  // namespace material

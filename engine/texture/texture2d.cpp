@@ -4,6 +4,7 @@
 
 #include "image/decode.h"
 #include "util/logger/logger.h"
+#include "util/panic.h"
 
 namespace texture {
 
@@ -25,6 +26,7 @@ Texture2D::Texture2D(Private) : wrapS_(GL_CLAMP_TO_EDGE), wrapT_(GL_CLAMP_TO_EDG
 }
 
 void Texture2D::SetFromRGBA(std::shared_ptr<const image::RGBA> rgba) {
+  if (!rgba) util::Panic("Texture2D.SetFromRGBA: the image is null");
   rgba_ = std::move(rgba);
   updateData_ = true;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "image/decode.h"
@@ -70,6 +71,13 @@ TEST(NewTexture2DFromEmbedImage, PassesOnTheErrorOfAMissingOrUndecodableFile) {
   auto missing = NewTexture2DFromEmbedImage("data/images/none.png", store);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message, store.ReadFile("data/images/none.png").error().message);
+}
+
+// Caught where it is given, not at the first upload.
+TEST(Texture2DDeathTest, RefusesANullImage) {
+  const auto image = std::make_shared<const image::RGBA>(1, 1);
+  EXPECT_DEATH(NewTexture2DFromRGBA(nullptr), "Texture2D.SetFromRGBA: the image is null");
+  EXPECT_DEATH(NewTexture2DFromRGBA(image)->SetFromRGBA(nullptr), "Texture2D.SetFromRGBA: the image is null");
 }
 
 }  // namespace
