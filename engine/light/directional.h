@@ -2,6 +2,7 @@
 // position: "DirLight" holds the colour and that direction in view space.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "light/light.h"
@@ -13,7 +14,7 @@ struct DirectionalRecord {
   math32::Color color;  // colour × intensity
   math32::Vector3 position;
 };
-static_assert(sizeof(DirectionalRecord) == 24);
+static_assert(offsetof(DirectionalRecord, position) == 3 * sizeof(float) && sizeof(DirectionalRecord) == 24);
 
 class Directional : public RecordLight<DirectionalRecord> {
  public:

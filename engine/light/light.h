@@ -4,12 +4,16 @@
 // its kind and passes its index among the lights of that kind.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/node.h"
 #include "gls/gls.h"
 #include "gls/uniform.h"
 #include "math32/color.h"
+#include "math32/vector3.h"
 
 namespace logger {
 class Logger;
@@ -45,8 +49,16 @@ class Light : public core::Node, public ILight {
 // A point (w 1) or a direction (w 0) from world into view space.
 math32::Vector3 ToView(const math32::Vector3& v, float w, const core::RenderInfo& rinfo);
 
+static_assert(offsetof(math32::Color, G) == sizeof(float) && offsetof(math32::Color, B) == 2 * sizeof(float) &&
+                  sizeof(math32::Color) == 3 * sizeof(float),
+              "a colour is one vec3");
+static_assert(offsetof(math32::Vector3, Y) == sizeof(float) && offsetof(math32::Vector3, Z) == 2 * sizeof(float) &&
+                  sizeof(math32::Vector3) == 3 * sizeof(float),
+              "a vector is one vec3");
+
 // Lights whose record goes up as one array of vec3s, the premultiplied colour
 // first: element k of light i is array element n·i + k for n vec3s a light.
+// Each record's header checks its fields' offsets against the shaders' layout.
 template <typename Record>
 class RecordLight : public Light {
  public:
@@ -62,13 +74,15 @@ class RecordLight : public Light {
  protected:
   static_assert(sizeof(Record) % sizeof(math32::Vector3) == 0, "a record is whole vec3s, without padding");
   static constexpr int32_t kVec3s = sizeof(Record) / sizeof(math32::Vector3);
+  using Floats = std::array<float, 3 * kVec3s>;
 
   RecordLight(const char* uniform, const math32::Color& color, float intensity) : Light(uniform, color, intensity) {
     refreshColor();
   }
 
   void upload(gls::GLS& gs, int32_t idx) {
-    gs.Uniform3fv(uni_.LocationIdx(gs, kVec3s * idx), kVec3s, reinterpret_cast<const float*>(&udata_));
+    const auto floats = std::bit_cast<Floats>(udata_);
+    gs.Uniform3fv(uni_.LocationIdx(gs, kVec3s * idx), kVec3s, floats.data());
   }
 
   Record udata_{};

@@ -2,6 +2,7 @@
 // holds the colour, the view-space position and the two decays.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "light/light.h"
@@ -16,7 +17,9 @@ struct PointRecord {
   float quadraticDecay;
   float dummy;  // fills the vec3; the shader reads nothing there
 };
-static_assert(sizeof(PointRecord) == 36);
+static_assert(offsetof(PointRecord, position) == 3 * sizeof(float) &&
+              offsetof(PointRecord, linearDecay) == 6 * sizeof(float) &&
+              offsetof(PointRecord, quadraticDecay) == 7 * sizeof(float) && sizeof(PointRecord) == 36);
 
 class Point : public RecordLight<PointRecord> {
  public:

@@ -3,6 +3,7 @@
 // cone's and distance's decays.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "light/light.h"
@@ -21,7 +22,12 @@ struct SpotRecord {
   float dummy1;  // fill the vec3; the shader reads nothing there
   float dummy2;
 };
-static_assert(sizeof(SpotRecord) == 60);
+static_assert(offsetof(SpotRecord, position) == 3 * sizeof(float) &&
+              offsetof(SpotRecord, direction) == 6 * sizeof(float) &&
+              offsetof(SpotRecord, angularDecay) == 9 * sizeof(float) &&
+              offsetof(SpotRecord, cutoffAngle) == 10 * sizeof(float) &&
+              offsetof(SpotRecord, linearDecay) == 11 * sizeof(float) &&
+              offsetof(SpotRecord, quadraticDecay) == 12 * sizeof(float) && sizeof(SpotRecord) == 60);
 
 class Spot : public RecordLight<SpotRecord> {
  public:

@@ -1,5 +1,7 @@
 #include "material/standard.h"
 
+#include <array>
+#include <bit>
 #include <utility>
 
 namespace material {
@@ -20,7 +22,8 @@ void Standard::SetColor(const math32::Color& color) {
 
 void Standard::RenderSetup(gls::GLS& gs) {
   Material::RenderSetup(gs);
-  gs.Uniform3fv(uni_.Location(gs), 6, reinterpret_cast<const float*>(&udata_));
+  const auto block = std::bit_cast<std::array<float, 18>>(udata_);
+  gs.Uniform3fv(uni_.Location(gs), 6, block.data());
 }
 
 std::shared_ptr<Standard> NewStandard(const math32::Color& color) {

@@ -3,6 +3,7 @@
 // (shininess, opacity, point size), (point rotation, -, -)).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,18 @@ struct StandardRecord {
   float protationZ = 0;  // point rotation about Z
   float unused[2] = {};  // fills the last vec3; no shader reads it
 };
-static_assert(sizeof(StandardRecord) == 18 * sizeof(float), "six vec3 without padding");
+static_assert(offsetof(math32::Color, G) == sizeof(float) && offsetof(math32::Color, B) == 2 * sizeof(float) &&
+                  sizeof(math32::Color) == 3 * sizeof(float),
+              "a colour is one vec3");
+static_assert(offsetof(StandardRecord, diffuse) == 3 * sizeof(float) &&
+                  offsetof(StandardRecord, specular) == 6 * sizeof(float) &&
+                  offsetof(StandardRecord, emissive) == 9 * sizeof(float) &&
+                  offsetof(StandardRecord, shininess) == 12 * sizeof(float) &&
+                  offsetof(StandardRecord, opacity) == 13 * sizeof(float) &&
+                  offsetof(StandardRecord, psize) == 14 * sizeof(float) &&
+                  offsetof(StandardRecord, protationZ) == 15 * sizeof(float) &&
+                  sizeof(StandardRecord) == 18 * sizeof(float),
+              "six vec3 without padding, in the shaders' order");
 
 class Standard : public Material {
  public:

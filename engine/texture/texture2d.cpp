@@ -1,5 +1,7 @@
 #include "texture/texture2d.h"
 
+#include <array>
+#include <bit>
 #include <utility>
 
 #include "image/decode.h"
@@ -60,7 +62,8 @@ void Texture2D::RenderSetup(gls::GLS& gs, int32_t slotIdx, int32_t uniIdx) {
   // The first texture of a sampler name may sit in a plain (non-array) sampler.
   const GLint unit = uniIdx == 0 ? uniUnit_.Location(gs) : uniUnit_.LocationIdx(gs, uniIdx);
   gs.Uniform1i(unit, slotIdx);
-  gs.Uniform2fv(uniInfo_.LocationIdx(gs, 3 * uniIdx), 3, reinterpret_cast<const float*>(&info_));
+  const auto info = std::bit_cast<std::array<float, 6>>(info_);
+  gs.Uniform2fv(uniInfo_.LocationIdx(gs, 3 * uniIdx), 3, info.data());
 }
 
 void Texture2D::create(gls::GLS& gs) {

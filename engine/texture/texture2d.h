@@ -4,6 +4,7 @@
 // "MatTexture" and the info array "MatTexinfo" (offset, repeat, flags).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,7 +34,10 @@ struct TexInfo {
   float flipY = 1;
   float visible = 1;
 };
-static_assert(sizeof(TexInfo) == 6 * sizeof(float), "uploaded as three vec2");
+static_assert(offsetof(TexInfo, offsetY) == 1 * sizeof(float) && offsetof(TexInfo, repeatX) == 2 * sizeof(float) &&
+                  offsetof(TexInfo, repeatY) == 3 * sizeof(float) && offsetof(TexInfo, flipY) == 4 * sizeof(float) &&
+                  offsetof(TexInfo, visible) == 5 * sizeof(float) && sizeof(TexInfo) == 6 * sizeof(float),
+              "uploaded as three vec2, in the shaders' order");
 
 // Shared by every material that draws it: the reference count is the number
 // of std::shared_ptr owners, and Incref hands out one more. The GL name is
