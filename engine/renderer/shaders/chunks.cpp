@@ -49,19 +49,21 @@ vec4 Blend(vec4 mixed, vec4 color) {
 // The visible material textures at uv: the first one replaces the white
 // start, each later one is composited over the mix. Sampler arrays take only
 // constant indices, hence one step per texture; a fourth or later texture is
-// never sampled.
-vec4 MixTextures(vec2 uv) {
+// never sampled. The step's macro ends here, so the including source may use
+// any other name.
+vec4 matMixTextures(vec2 uv) {
     vec4 mixed = vec4(1.0);
 #if MAT_TEXTURES > 0
     bool first = true;
-#define MAT_MIX_TEXTURE(k) if (MatTexVisible(k)) { vec4 c = texture(MatTexture[k], uv * MatTexRepeat(k) + MatTexOffset(k)); mixed = first ? c : Blend(mixed, c); first = false; }
-    MAT_MIX_TEXTURE(0)
+#define MAT_MIX_STEP(k) if (MatTexVisible(k)) { vec4 c = texture(MatTexture[k], uv * MatTexRepeat(k) + MatTexOffset(k)); mixed = first ? c : Blend(mixed, c); first = false; }
+    MAT_MIX_STEP(0)
 #if MAT_TEXTURES > 1
-    MAT_MIX_TEXTURE(1)
+    MAT_MIX_STEP(1)
 #endif
 #if MAT_TEXTURES > 2
-    MAT_MIX_TEXTURE(2)
+    MAT_MIX_STEP(2)
 #endif
+#undef MAT_MIX_STEP
 #endif
     return mixed;
 }

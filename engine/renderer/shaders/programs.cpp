@@ -73,7 +73,7 @@ out vec4 FragColor;
 #include <phong_model>
 
 void main() {
-    vec4 mixed = MixTextures(FragTexcoord);
+    vec4 mixed = matMixTextures(FragTexcoord);
     vec4 diffuse = vec4(MatDiffuseColor, MatOpacity) * mixed;
     vec4 ambient = vec4(MatAmbientColor, MatOpacity) * mixed;
 
@@ -122,7 +122,7 @@ out vec4 FragColor;
 void main() {
     // The sprite turns about its corner.
     vec2 uv = Rotation * gl_PointCoord;
-    vec4 mixed = MixTextures(uv);
+    vec4 mixed = matMixTextures(uv);
     FragColor = min(vec4(Color, MatOpacity) * mixed, vec4(1.0));
 }
 )";
