@@ -43,11 +43,15 @@ math32::Matrix4 Rows(std::array<float, 16> r) {
   return m;
 }
 
-// View translates by (0, 0, -5); the projection mixes rows so that the
-// order of the products shows.
-core::RenderInfo TestCamera() {
+// The view translates by (0, 0, -5).
+const math32::Matrix4 kMovedView = Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -5, 0, 0, 0, 1});
+// The same after a camera turn of a quarter about Y: world x goes to view z.
+const math32::Matrix4 kTurnedView = Rows({0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, -5, 0, 0, 0, 1});
+
+// The projection mixes rows so that the order of the products shows.
+core::RenderInfo TestCamera(const math32::Matrix4& view = kMovedView) {
   core::RenderInfo rinfo;
-  rinfo.ViewMatrix = Rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -5, 0, 0, 0, 1});
+  rinfo.ViewMatrix = view;
   rinfo.ProjMatrix = Rows({1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 1, 0, 0, -1, 0});
   return rinfo;
 }
@@ -178,18 +182,30 @@ TEST(Mesh, UploadsTheMatricesOfItsNodeAndTheCamera) {
   gls::GLS& gs = *scene.gs;
   const struct {
     const char* label;
+    math32::Matrix4 view;
     math32::Vector3 scale;
     math32::Matrix4 mm, mvm, mvpm;
     std::vector<float> normal;  // column by column
   } cases[] = {
       {"scaled (2, 4, 1)",
+       kMovedView,
        {2, 4, 1},
        Rows({2, 0, 0, 1, 0, 4, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1}),
        Rows({2, 0, 0, 1, 0, 4, 0, 2, 0, 0, 1, -5, 0, 0, 0, 1}),
        Rows({2, 0, 0, 1, 0, 8, 0, 4, 0, 0, 3, -14, 0, 0, -1, 5}),
        {0.5f, 0, 0, 0, 0.25f, 0, 0, 0, 1}},
+      // The normal matrix is that of the model-view matrix: with R the turn,
+      // (R·S)^-T = R·S^-1.
+      {"scaled (2, 4, 1) under a turned camera",
+       kTurnedView,
+       {2, 4, 1},
+       Rows({2, 0, 0, 1, 0, 4, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1}),
+       Rows({0, 0, -1, 0, 0, 4, 0, 2, 2, 0, 0, -4, 0, 0, 0, 1}),
+       Rows({0, 0, -1, 0, 0, 8, 0, 4, 6, 0, 0, -11, -2, 0, 0, 4}),
+       {0, 0, 0.5f, 0, 0.25f, 0, -1, 0, 0}},
       // Not invertible: the normal matrix falls back to the identity and still goes up.
       {"flattened on X",
+       kMovedView,
        {0, 1, 1},
        Rows({0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1}),
        Rows({0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, -5, 0, 0, 0, 1}),
@@ -206,9 +222,9 @@ TEST(Mesh, UploadsTheMatricesOfItsNodeAndTheCamera) {
     parent->Add(mesh);
     parent->UpdateMatrixWorld();
 
-    mesh->CalculateMatrices(gs, TestCamera());
+    mesh->CalculateMatrices(gs, TestCamera(c.view));
     const gls::Stats before = gs.Stats();
-    mesh->RenderSetup(gs, TestCamera());
+    mesh->RenderSetup(gs, TestCamera(c.view));
     EXPECT_EQ((gs.Stats() - before).Unisets, 4u);
     ExpectNear(UniformFloats(*scene.program, "ModelMatrix", 16), Floats(c.mm));
     ExpectNear(UniformFloats(*scene.program, "ModelViewMatrix", 16), Floats(c.mvm));
@@ -245,6 +261,54 @@ TEST(Sprite, UploadsACameraFacingMVP) {
   EXPECT_EQ((gs.Stats() - before).Unisets, 1u);
   ExpectNear(UniformFloats(*scene.program, "MVP", 16),
              Floats(Rows({0, -2, 0, 0, 4, 0, 0, 0, 0, 0, 6, -11, 0, 0, -2, 4})));
+}
+
+TEST(Skybox, UploadsItsMatricesWithoutTheTranslation) {
+  Scene scene(
+      "#version 330 core\n"
+      "in vec3 VertexPosition;\n"
+      "uniform mat4 ModelViewMatrix;\n"
+      "uniform mat4 MVP;\n"
+      "uniform mat3 NormalMatrix;\n"
+      "void main() {\n"
+      "  gl_Position = MVP * ModelViewMatrix * vec4(NormalMatrix * VertexPosition, 1.0);\n"
+      "}\n");
+  gls::GLS& gs = *scene.gs;
+  const struct {
+    const char* label;
+    math32::Matrix4 view;
+    math32::Vector3 scale;
+    math32::Matrix4 mv, mvp;
+    std::vector<float> normal;  // column by column
+  } cases[] = {
+      {"camera and box moved",
+       kMovedView,
+       {1, 1, 1},
+       math32::Matrix4{},
+       Rows({1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 1, 0, 0, -1, 0}),
+       {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+      {"box moved and scaled (2, 4, 1), camera turned",
+       kTurnedView,
+       {2, 4, 1},
+       Rows({0, 0, -1, 0, 0, 4, 0, 0, 2, 0, 0, 0, 0, 0, 0, 1}),
+       Rows({0, 0, -1, 0, 0, 8, 0, 0, 6, 0, 0, 1, -2, 0, 0, 0}),
+       {0, 0, 0.5f, 0, 0.25f, 0, -1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Skybox box;
+    box.SetPosition(1, 2, 0);
+    box.SetScale(c.scale.X, c.scale.Y, c.scale.Z);
+    box.UpdateMatrixWorld();
+
+    box.CalculateMatrices(gs, TestCamera(c.view));
+    const gls::Stats before = gs.Stats();
+    box.RenderSetup(gs, TestCamera(c.view));
+    EXPECT_EQ((gs.Stats() - before).Unisets, 3u);
+    ExpectNear(UniformFloats(*scene.program, "ModelViewMatrix", 16), Floats(c.mv));
+    ExpectNear(UniformFloats(*scene.program, "MVP", 16), Floats(c.mvp));
+    ExpectNear(UniformFloats(*scene.program, "NormalMatrix", 9), c.normal);
+  }
 }
 
 // A small off-screen target whose pixels can be read back.
