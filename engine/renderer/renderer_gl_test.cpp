@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "light/ambient.h"
 #include "light/directional.h"
 #include "light/point.h"
+#include "light/spot.h"
 #include "renderer/scene_test_helpers.h"
 #include "texture/texture2d.h"
 
@@ -55,6 +57,66 @@ TEST_F(SceneTest, DrawsALitMeshWhereTheCameraLooks) {
   GLboolean depthWrites = GL_FALSE;
   gls::glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
   EXPECT_EQ(depthWrites, GL_TRUE);
+}
+
+// Each light of a kind goes to its own element of the kind's array: with two
+// of a kind, red and blue, a white surface shows both. A white light of
+// another kind comes first in the scene, so that an index counted over all
+// lights would miss.
+TEST_F(SceneTest, GivesEachLightItsPlaceAmongTheLightsOfItsKind) {
+  const auto ambient = [](const math32::Color& c, float i) -> std::shared_ptr<core::Node> {
+    return light::NewAmbient(c, i);
+  };
+  // Lights facing the plane from (0, 0, 1) and without decay reach it at full strength.
+  const auto directional = [](const math32::Color& c, float i) -> std::shared_ptr<core::Node> {
+    auto d = light::NewDirectional(c, i);
+    d->SetPosition(0, 0, 1);
+    return d;
+  };
+  const auto point = [](const math32::Color& c, float i) -> std::shared_ptr<core::Node> {
+    auto p = light::NewPoint(c, i);
+    p->SetPosition(0, 0, 1);
+    p->SetLinearDecay(0);
+    p->SetQuadraticDecay(0);
+    return p;
+  };
+  const auto spot = [](const math32::Color& c, float i) -> std::shared_ptr<core::Node> {
+    auto s = light::NewSpot(c, i);
+    s->SetPosition(0, 0, 1);
+    s->SetDirection(0, 0, -1);
+    s->SetCutoffAngle(45);
+    return s;
+  };
+  using Make = std::function<std::shared_ptr<core::Node>(const math32::Color&, float)>;
+  struct Case {
+    const char* kind;
+    Make make;
+    Make other;
+  };
+  const Case cases[] = {
+      {"ambient", ambient, directional},
+      {"directional", directional, ambient},
+      {"point", point, ambient},
+      {"spot", spot, directional},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Target target(*gs, 32, 32);
+    scene = core::NewNode();
+    scene->Add(cam);
+    auto mat = Unlit({1, 1, 1});
+    mat->SetSpecularColor({0, 0, 0});
+    scene->Add(graphic::NewMesh(geometry::NewPlane(1, 1), mat));
+    scene->Add(c.other({1, 1, 1}, 0.25f));
+    scene->Add(c.make({1, 0, 0}, 0.5f));
+    scene->Add(c.make({0, 0, 1}, 0.5f));
+
+    target.Clear();
+    const auto drawn = r->Render(*scene, *cam);
+    ASSERT_TRUE(drawn.ok()) << drawn.error().message;
+    // 0.25 white, 0.5 red and 0.5 blue.
+    ExpectRgb(ReadPixel(16, 16), {191, 64, 191});
+  }
 }
 
 // Light maxima of the frame: ambient, directional, point, spot.
