@@ -130,15 +130,15 @@ TEST_F(Library, EveryProgramBuildsWithItsOptionalDefines) {
   }
 }
 
-// A target one pixel high with a quad over all of it: position (x, y, 0),
-// normal +z, colour white, texture coordinates 0..1.
+// A target (one pixel high unless told otherwise) with a quad over all of it:
+// position (x, y, 0), normal +z, colour white, texture coordinates 0..1.
 class Canvas {
  public:
-  Canvas(gls::GLS& gs, int width) : gs_(gs), width_(width) {
+  Canvas(gls::GLS& gs, int width, int height = 1) : gs_(gs), width_(width), height_(height) {
     gs.BindFramebuffer(GL_FRAMEBUFFER, gs.GenFramebuffer());
     const GLuint rbo = gs.GenRenderbuffer();
     gs.BindRenderbuffer(GL_RENDERBUFFER, rbo);
-    gs.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, 1);
+    gs.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     gs.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo);
     EXPECT_EQ(gs.CheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
 
@@ -161,20 +161,22 @@ class Canvas {
   }
   ~Canvas() { gs_.BindFramebuffer(GL_FRAMEBUFFER, 0); }
 
-  // Clears to opaque black, draws the quad with the current program and reads the pixels back.
+  // Clears to opaque black, draws the quad with the current program and
+  // reads the pixels back, row by row from the bottom.
   std::vector<std::array<uint8_t, 4>> Draw() {
-    gs_.Viewport(0, 0, width_, 1);
+    gs_.Viewport(0, 0, width_, height_);
     gs_.ClearColor(0, 0, 0, 1);
     gs_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gs_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    std::vector<std::array<uint8_t, 4>> pixels(width_);
-    gls::glReadPixels(0, 0, width_, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<std::array<uint8_t, 4>> pixels(width_ * height_);
+    gls::glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
   }
 
  private:
   gls::GLS& gs_;
   int width_;
+  int height_;
 };
 
 struct Rgba {
@@ -262,6 +264,106 @@ TEST_F(Library, StandardLightsTheSurface) {
     standardSetup(*program, kMaterial, c.normalSign);
     if (c.light != nullptr) uniform(*program, c.light, gls::glUniform3fv, 3, c.values);
     expectColor(canvas.Draw()[0], c.want);
+  }
+}
+
+// The surface normal is turned 30 degrees from the view axis towards +x and
+// the light comes along +x: the reflected light meets the view at 30 degrees
+// (Phong: cos² 30° = 0.75), the half vector of light and view lies 15
+// degrees off the normal (Blinn: cos² 15° = (1 + cos 30°) / 2).
+TEST_F(Library, StandardHighlightOffTheAxisIsPhongOrBlinn) {
+  const double cos30 = std::cos(M_PI / 6);
+  struct Case {
+    const char* what;
+    gls::ShaderDefines defines;
+    double highlight;
+  };
+  const Case cases[] = {
+      {"Phong", {}, cos30 * cos30},
+      {"Blinn", {{{"BLINN", ""}}}, (1 + cos30) / 2},
+  };
+  Canvas canvas(*gs, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto program = build("standard", {0, 1, 0, 0, 0}, c.defines);
+    ASSERT_NE(program, nullptr);
+    gs->UseProgram(*program);
+    // Only a white specular colour, shininess 2.
+    standardSetup(*program, {0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 2, 1, 0, 0, 0, 0});
+    const float c30 = static_cast<float>(cos30);
+    const std::vector<float> turn = {c30, 0, -0.5f, 0, 1, 0, 0.5f, 0, c30};  // 30 degrees about y
+    gls::glUniformMatrix3fv(program->GetUniformLocation("NormalMatrix"), 1, GL_FALSE, turn.data());
+    uniform(*program, "DirLight", gls::glUniform3fv, 3, {1, 1, 1, 1, 0, 0});
+    const auto h = static_cast<float>(c.highlight);
+    expectColor(canvas.Draw()[0], {h, h, h, 1});
+  }
+}
+
+// A 2 × 2 texture, red and green in its first row (t = 0), blue and yellow
+// in its second, drawn over 4 × 4 pixels whose texture coordinates are odd
+// eighths: none falls on a texel's edge after the transforms below.
+TEST_F(Library, StandardPlacesItsTextureByFlipRepeatAndOffset) {
+  struct Case {
+    const char* what;
+    float flip;
+    std::array<float, 2> repeat;
+    std::array<float, 2> offset;
+    std::array<const char*, 4> rows;  // from the bottom
+  };
+  const Case cases[] = {
+      {"as it is", 0, {1, 1}, {0, 0}, {"RRGG", "RRGG", "BBYY", "BBYY"}},
+      {"flipped", 1, {1, 1}, {0, 0}, {"BBYY", "BBYY", "RRGG", "RRGG"}},
+      {"repeated twice across", 0, {2, 1}, {0, 0}, {"RGRG", "RGRG", "BYBY", "BYBY"}},
+      {"repeated twice up", 0, {1, 2}, {0, 0}, {"RRGG", "BBYY", "RRGG", "BBYY"}},
+      {"shifted a quarter across", 0, {1, 1}, {0.25f, 0}, {"RGGR", "RGGR", "BYYB", "BYYB"}},
+      {"shifted up, wrapping", 0, {1, 1}, {0, 0.75f}, {"BBYY", "RRGG", "RRGG", "BBYY"}},
+      // The offset is added after the repeat: (2u + 0.5, not 2(u + 0.5)).
+      {"repeated, then shifted", 0, {2, 1}, {0.5f, 0}, {"GRGR", "GRGR", "YBYB", "YBYB"}},
+      // The flip comes first: 2(1 - v) + 0.5.
+      {"flipped, repeated, then shifted", 1, {1, 2}, {0, 0.5f}, {"RRGG", "BBYY", "RRGG", "BBYY"}},
+  };
+  const std::array<std::array<uint8_t, 4>, 4> texels = {
+      {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}}};
+  const auto colour = [](char letter) -> Rgba {
+    switch (letter) {
+      case 'R':
+        return {1, 0, 0, 1};
+      case 'G':
+        return {0, 1, 0, 1};
+      case 'B':
+        return {0, 0, 1, 1};
+      default:
+        return {1, 1, 0, 1};
+    }
+  };
+
+  Canvas canvas(*gs, 4, 4);
+  auto program = build("standard", {0, 0, 0, 0, 1});
+  ASSERT_NE(program, nullptr);
+  gs->UseProgram(*program);
+  // White diffuse, nothing else: the colour is the texel.
+  standardSetup(*program, {0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0});
+  gs->ActiveTexture(GL_TEXTURE0);
+  gs->BindTexture(GL_TEXTURE_2D, gs->GenTexture());
+  gs->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE,
+                 std::span<const uint8_t>(texels[0].data(), sizeof texels));
+  for (GLenum filter : {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER}) {
+    gs->TexParameteri(GL_TEXTURE_2D, filter, GL_NEAREST);
+  }
+  for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T}) gs->TexParameteri(GL_TEXTURE_2D, wrap, GL_REPEAT);
+  gls::glUniform1i(program->GetUniformLocation("MatTexture[0]"), 0);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uniform(*program, "MatTexinfo", gls::glUniform2fv, 2,
+            {c.offset[0], c.offset[1], c.repeat[0], c.repeat[1], c.flip, 1});
+    const auto pixels = canvas.Draw();
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        SCOPED_TRACE(util::Sprintf("pixel (%d, %d)", x, y));
+        expectColor(pixels[4 * y + x], colour(c.rows[y][x]));
+      }
+    }
   }
 }
 
