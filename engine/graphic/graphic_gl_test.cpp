@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/box.h"
@@ -168,68 +170,93 @@ void ExpectNear(const std::vector<float>& got, const std::vector<float>& want) {
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-5) << "element " << i;
 }
 
-TEST(Mesh, UploadsTheMatricesOfItsNodeAndTheCamera) {
-  Scene scene(
-      "#version 330 core\n"
-      "in vec3 VertexPosition;\n"
-      "uniform mat4 ModelMatrix;\n"
-      "uniform mat4 ModelViewMatrix;\n"
-      "uniform mat4 MVP;\n"
-      "uniform mat3 NormalMatrix;\n"
-      "void main() {\n"
-      "  gl_Position = ModelMatrix * ModelViewMatrix * MVP * vec4(NormalMatrix * VertexPosition, 1.0);\n"
-      "}\n");
+// Every matrix uniform of the built-in shaders is live, so each can be read back.
+const char* const kMatricesVertex =
+    "#version 330 core\n"
+    "in vec3 VertexPosition;\n"
+    "uniform mat4 ModelMatrix;\n"
+    "uniform mat4 ModelViewMatrix;\n"
+    "uniform mat4 MVP;\n"
+    "uniform mat3 NormalMatrix;\n"
+    "void main() {\n"
+    "  gl_Position = ModelMatrix * ModelViewMatrix * MVP * vec4(NormalMatrix * VertexPosition, 1.0);\n"
+    "}\n";
+
+// The mesh's matrices, and the skybox's without their translation. Each
+// graphic sits at (0, 2, 0) under a node at (1, 0, 0).
+TEST(Graphics, UploadTheMatricesOfTheirNodeAndTheCamera) {
+  Scene scene(kMatricesVertex);
   gls::GLS& gs = *scene.gs;
+  const auto mesh = [] { return std::shared_ptr<Graphic>(NewMesh(geometry::NewCube(1), nullptr)); };
+  const auto skybox = [] { return std::shared_ptr<Graphic>(std::make_shared<Skybox>()); };
+  using Uploads = std::vector<std::pair<const char*, std::vector<float>>>;
   const struct {
     const char* label;
+    std::function<std::shared_ptr<Graphic>()> make;
     math32::Matrix4 view;
     math32::Vector3 scale;
-    math32::Matrix4 mm, mvm, mvpm;
-    std::vector<float> normal;  // column by column
+    Uploads want;  // normal matrices column by column
   } cases[] = {
-      {"scaled (2, 4, 1)",
+      {"mesh scaled (2, 4, 1)",
+       mesh,
        kMovedView,
        {2, 4, 1},
-       Rows({2, 0, 0, 1, 0, 4, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1}),
-       Rows({2, 0, 0, 1, 0, 4, 0, 2, 0, 0, 1, -5, 0, 0, 0, 1}),
-       Rows({2, 0, 0, 1, 0, 8, 0, 4, 0, 0, 3, -14, 0, 0, -1, 5}),
-       {0.5f, 0, 0, 0, 0.25f, 0, 0, 0, 1}},
+       {{"ModelMatrix", Floats(Rows({2, 0, 0, 1, 0, 4, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1}))},
+        {"ModelViewMatrix", Floats(Rows({2, 0, 0, 1, 0, 4, 0, 2, 0, 0, 1, -5, 0, 0, 0, 1}))},
+        {"MVP", Floats(Rows({2, 0, 0, 1, 0, 8, 0, 4, 0, 0, 3, -14, 0, 0, -1, 5}))},
+        {"NormalMatrix", {0.5f, 0, 0, 0, 0.25f, 0, 0, 0, 1}}}},
       // The normal matrix is that of the model-view matrix: with R the turn,
       // (R·S)^-T = R·S^-1.
-      {"scaled (2, 4, 1) under a turned camera",
+      {"mesh scaled (2, 4, 1) under a turned camera",
+       mesh,
        kTurnedView,
        {2, 4, 1},
-       Rows({2, 0, 0, 1, 0, 4, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1}),
-       Rows({0, 0, -1, 0, 0, 4, 0, 2, 2, 0, 0, -4, 0, 0, 0, 1}),
-       Rows({0, 0, -1, 0, 0, 8, 0, 4, 6, 0, 0, -11, -2, 0, 0, 4}),
-       {0, 0, 0.5f, 0, 0.25f, 0, -1, 0, 0}},
+       {{"ModelMatrix", Floats(Rows({2, 0, 0, 1, 0, 4, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1}))},
+        {"ModelViewMatrix", Floats(Rows({0, 0, -1, 0, 0, 4, 0, 2, 2, 0, 0, -4, 0, 0, 0, 1}))},
+        {"MVP", Floats(Rows({0, 0, -1, 0, 0, 8, 0, 4, 6, 0, 0, -11, -2, 0, 0, 4}))},
+        {"NormalMatrix", {0, 0, 0.5f, 0, 0.25f, 0, -1, 0, 0}}}},
       // Not invertible: the normal matrix falls back to the identity and still goes up.
-      {"flattened on X",
+      {"mesh flattened on X",
+       mesh,
        kMovedView,
        {0, 1, 1},
-       Rows({0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1}),
-       Rows({0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, -5, 0, 0, 0, 1}),
-       Rows({0, 0, 0, 1, 0, 2, 0, 4, 0, 0, 3, -14, 0, 0, -1, 5}),
-       {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+       {{"ModelMatrix", Floats(Rows({0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 0, 0, 0, 0, 1}))},
+        {"ModelViewMatrix", Floats(Rows({0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, -5, 0, 0, 0, 1}))},
+        {"MVP", Floats(Rows({0, 0, 0, 1, 0, 2, 0, 4, 0, 0, 3, -14, 0, 0, -1, 5}))},
+        {"NormalMatrix", {1, 0, 0, 0, 1, 0, 0, 0, 1}}}},
+      {"skybox, camera moved",
+       skybox,
+       kMovedView,
+       {1, 1, 1},
+       {{"ModelViewMatrix", Floats(math32::Matrix4{})},
+        {"MVP", Floats(Rows({1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 1, 0, 0, -1, 0}))},
+        {"NormalMatrix", {1, 0, 0, 0, 1, 0, 0, 0, 1}}}},
+      {"skybox scaled (2, 4, 1) under a turned camera",
+       skybox,
+       kTurnedView,
+       {2, 4, 1},
+       {{"ModelViewMatrix", Floats(Rows({0, 0, -1, 0, 0, 4, 0, 0, 2, 0, 0, 0, 0, 0, 0, 1}))},
+        {"MVP", Floats(Rows({0, 0, -1, 0, 0, 8, 0, 0, 6, 0, 0, 1, -2, 0, 0, 0}))},
+        {"NormalMatrix", {0, 0, 0.5f, 0, 0.25f, 0, -1, 0, 0}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     auto parent = core::NewNode();
     parent->SetPosition(1, 0, 0);
-    auto mesh = NewMesh(geometry::NewCube(1), nullptr);
-    mesh->SetPosition(0, 2, 0);
-    mesh->SetScale(c.scale.X, c.scale.Y, c.scale.Z);
-    parent->Add(mesh);
+    auto graphic = c.make();
+    graphic->SetPosition(0, 2, 0);
+    graphic->SetScale(c.scale.X, c.scale.Y, c.scale.Z);
+    parent->Add(graphic);
     parent->UpdateMatrixWorld();
 
-    mesh->CalculateMatrices(gs, TestCamera(c.view));
+    graphic->CalculateMatrices(gs, TestCamera(c.view));
     const gls::Stats before = gs.Stats();
-    mesh->RenderSetup(gs, TestCamera(c.view));
-    EXPECT_EQ((gs.Stats() - before).Unisets, 4u);
-    ExpectNear(UniformFloats(*scene.program, "ModelMatrix", 16), Floats(c.mm));
-    ExpectNear(UniformFloats(*scene.program, "ModelViewMatrix", 16), Floats(c.mvm));
-    ExpectNear(UniformFloats(*scene.program, "MVP", 16), Floats(c.mvpm));
-    ExpectNear(UniformFloats(*scene.program, "NormalMatrix", 9), c.normal);
+    graphic->RenderSetup(gs, TestCamera(c.view));
+    EXPECT_EQ((gs.Stats() - before).Unisets, c.want.size());
+    for (const auto& [name, floats] : c.want) {
+      SCOPED_TRACE(name);
+      ExpectNear(UniformFloats(*scene.program, name, static_cast<int>(floats.size())), floats);
+    }
   }
 }
 
@@ -261,54 +288,6 @@ TEST(Sprite, UploadsACameraFacingMVP) {
   EXPECT_EQ((gs.Stats() - before).Unisets, 1u);
   ExpectNear(UniformFloats(*scene.program, "MVP", 16),
              Floats(Rows({0, -2, 0, 0, 4, 0, 0, 0, 0, 0, 6, -11, 0, 0, -2, 4})));
-}
-
-TEST(Skybox, UploadsItsMatricesWithoutTheTranslation) {
-  Scene scene(
-      "#version 330 core\n"
-      "in vec3 VertexPosition;\n"
-      "uniform mat4 ModelViewMatrix;\n"
-      "uniform mat4 MVP;\n"
-      "uniform mat3 NormalMatrix;\n"
-      "void main() {\n"
-      "  gl_Position = MVP * ModelViewMatrix * vec4(NormalMatrix * VertexPosition, 1.0);\n"
-      "}\n");
-  gls::GLS& gs = *scene.gs;
-  const struct {
-    const char* label;
-    math32::Matrix4 view;
-    math32::Vector3 scale;
-    math32::Matrix4 mv, mvp;
-    std::vector<float> normal;  // column by column
-  } cases[] = {
-      {"camera and box moved",
-       kMovedView,
-       {1, 1, 1},
-       math32::Matrix4{},
-       Rows({1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 3, 1, 0, 0, -1, 0}),
-       {1, 0, 0, 0, 1, 0, 0, 0, 1}},
-      {"box moved and scaled (2, 4, 1), camera turned",
-       kTurnedView,
-       {2, 4, 1},
-       Rows({0, 0, -1, 0, 0, 4, 0, 0, 2, 0, 0, 0, 0, 0, 0, 1}),
-       Rows({0, 0, -1, 0, 0, 8, 0, 0, 6, 0, 0, 1, -2, 0, 0, 0}),
-       {0, 0, 0.5f, 0, 0.25f, 0, -1, 0, 0}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    Skybox box;
-    box.SetPosition(1, 2, 0);
-    box.SetScale(c.scale.X, c.scale.Y, c.scale.Z);
-    box.UpdateMatrixWorld();
-
-    box.CalculateMatrices(gs, TestCamera(c.view));
-    const gls::Stats before = gs.Stats();
-    box.RenderSetup(gs, TestCamera(c.view));
-    EXPECT_EQ((gs.Stats() - before).Unisets, 3u);
-    ExpectNear(UniformFloats(*scene.program, "ModelViewMatrix", 16), Floats(c.mv));
-    ExpectNear(UniformFloats(*scene.program, "MVP", 16), Floats(c.mvp));
-    ExpectNear(UniformFloats(*scene.program, "NormalMatrix", 9), c.normal);
-  }
 }
 
 // A small off-screen target whose pixels can be read back.
