@@ -75,9 +75,9 @@ TEST(NewTexture2DFromEmbedImage, PassesOnTheErrorOfAMissingOrUndecodableFile) {
 
 // Caught where it is given, not at the first upload.
 TEST(Texture2DDeathTest, RefusesANullImage) {
-  const auto image = std::make_shared<const image::RGBA>(1, 1);
+  const auto pixel = std::make_shared<const image::RGBA>(1, 1);
   EXPECT_DEATH(NewTexture2DFromRGBA(nullptr), "Texture2D.SetFromRGBA: the image is null");
-  EXPECT_DEATH(NewTexture2DFromRGBA(image)->SetFromRGBA(nullptr), "Texture2D.SetFromRGBA: the image is null");
+  EXPECT_DEATH(NewTexture2DFromRGBA(pixel)->SetFromRGBA(nullptr), "Texture2D.SetFromRGBA: the image is null");
 }
 
 }  // namespace
