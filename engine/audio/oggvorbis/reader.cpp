@@ -100,6 +100,8 @@ util::Status Reader::fillBuffer() {
 }
 
 ReadCount Reader::read(std::span<float> out) {
+  // Another stream or anything else may follow the last page.
+  if (atEnd()) return {0, util::Error{kEOF}};
   std::vector<uint8_t> replayed;
   std::span<const uint8_t> packet;
   if (!pending_.empty()) {

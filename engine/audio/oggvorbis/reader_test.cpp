@@ -178,6 +178,22 @@ TEST(Reader, TrimsToTheGranulePositions) {
   }
 }
 
+// Whatever follows the page that ends the stream is not read: another
+// stream chained after it, or bytes that are no Ogg page at all.
+TEST(Reader, EndsWithTheLastPage) {
+  const auto bytes = bytesOf(kStereo22k);
+  const Stream s = testing::Split(bytes);
+  const std::vector<uint8_t> garbage(5000, 0x55);
+  for (const auto& after : {bytes, garbage}) {
+    std::vector<uint8_t> followed = bytes;
+    followed.insert(followed.end(), after.begin(), after.end());
+    util::MemoryReader stream(followed);
+    auto r = open(stream);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(readAll(*r), Expected(s, 0, testing::LastGranule(bytes)));
+  }
+}
+
 TEST(Reader, RefusesStreamsItCannotRead) {
   const Stream s = testing::Split(bytesOf(kStereo10));
   const auto bytes = testing::Mux(s, s.ends, {});
