@@ -1,27 +1,97 @@
 // Composes the demo's music and writes it as Ogg Vorbis:
 //   orvalis_musicgen <out.ogg> [seed]
 // The output depends only on the seed (default 1); the committed file is
-// made with the default.
+// made with the default. The arguments are checked and the output opened
+// before the rendering, which takes a while.
+#include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "ogg_writer.h"
 #include "track.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "usage: orvalis_musicgen <out.ogg> [seed]\n"
+    "  out.ogg  the file to write\n"
+    "  seed     a whole number from 0 to 18446744073709551615, in decimal, 0x hex\n"
+    "           or 0 octal (default 1, the committed music)\n";
+
+struct arguments {
+    std::string out;
+    uint64_t seed = 1;
+};
+
+// The whole text must be the number, with no sign or space around it.
+std::optional<uint64_t> parseSeed(const char* text) {
+    if (!std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 0);
+    if (errno == ERANGE || *end != '\0') return std::nullopt;
+    return value;
+}
+
+// The arguments, or a message saying what is wrong with them ("" for a
+// request of the usage).
+struct parsed {
+    std::optional<arguments> args;
+    std::string problem;
+};
+
+parsed parse(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return {std::nullopt, ""};
+    }
+    if (argc < 2 || argc > 3) return {std::nullopt, "expected an output file and at most a seed"};
+    arguments args{argv[1]};
+    if (args.out.starts_with("-")) return {std::nullopt, "unknown option " + args.out};
+    if (argc == 3) {
+        const auto seed = parseSeed(argv[2]);
+        if (!seed) {
+            const std::string given = argv[2];
+            return {std::nullopt,
+                    "the seed must be a whole number from 0 to 18446744073709551615, not \"" + given + "\""};
+        }
+        args.seed = *seed;
+    }
+    return {args, ""};
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s <out.ogg> [seed]\n", argv[0]);
+    const parsed p = parse(argc, argv);
+    if (!p.args) {
+        if (!p.problem.empty()) std::fprintf(stderr, "orvalis_musicgen: %s\n", p.problem.c_str());
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    uint64_t seed = argc == 3 ? std::strtoull(argv[2], nullptr, 0) : 1;
+    const arguments& args = *p.args;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(args.out.c_str(), "wb"), &std::fclose);
+    if (!out) {
+        std::fprintf(stderr, "orvalis_musicgen: cannot open %s for writing: %s\n", args.out.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
     musicgen::RenderStats stats{};
-    musicgen::Stereo track = musicgen::renderTrack(seed, &stats);
+    musicgen::Stereo track = musicgen::renderTrack(args.seed, &stats);
     std::printf("rendered %.1f s; limiter reduction at most %.2f dB\n", track.frames() / musicgen::kRate,
                 20.0 * std::log10(stats.deepestGain));
     std::string error;
-    if (!musicgen::writeOggVorbis(argv[1], track, {}, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!musicgen::writeOggVorbis(out.get(), args.out, track, {}, error)) {
+        std::fprintf(stderr, "orvalis_musicgen: %s\n", error.c_str());
+        return 1;
+    }
+    if (std::fclose(out.release()) != 0) {
+        std::fprintf(stderr, "orvalis_musicgen: write to %s failed: %s\n", args.out.c_str(), std::strerror(errno));
         return 1;
     }
     return 0;

@@ -21,6 +21,16 @@ struct File {
 }  // namespace
 
 bool writeOggVorbis(const std::string& path, const Stereo& audio, const OggSettings& settings, std::string& error) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> fp(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!fp) {
+        error = "cannot open " + path + " for writing";
+        return false;
+    }
+    return writeOggVorbis(fp.get(), path, audio, settings, error);
+}
+
+bool writeOggVorbis(std::FILE* file, const std::string& name, const Stereo& audio, const OggSettings& settings,
+                    std::string& error) {
     vorbis_info vi;
     vorbis_info_init(&vi);
     // Average bit rate without hard limits: the identification header
@@ -31,13 +41,7 @@ bool writeOggVorbis(const std::string& path, const Stereo& audio, const OggSetti
         error = "the encoder rejected the bit rate settings";
         return false;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> fp(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!fp) {
-        vorbis_info_clear(&vi);
-        error = "cannot open " + path + " for writing";
-        return false;
-    }
-    File out{fp.get()};
+    File out{file};
 
     vorbis_comment vc;
     vorbis_comment_init(&vc);
@@ -89,7 +93,7 @@ bool writeOggVorbis(const std::string& path, const Stereo& audio, const OggSetti
     vorbis_dsp_clear(&vd);
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
-    if (!out.ok) error = "write to " + path + " failed";
+    if (!out.ok) error = "write to " + name + " failed";
     return out.ok;
 }
 

@@ -1,6 +1,7 @@
 // Ogg Vorbis output through libvorbisenc.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "dsp.h"
@@ -16,5 +17,9 @@ struct OggSettings {
 
 // Encodes 48 kHz stereo; returns false with `error` set on failure.
 bool writeOggVorbis(const std::string& path, const Stereo& audio, const OggSettings& settings, std::string& error);
+// The same into a file opened for writing, which the caller closes; `name`
+// is what the messages call it.
+bool writeOggVorbis(std::FILE* file, const std::string& name, const Stereo& audio, const OggSettings& settings,
+                    std::string& error);
 
 }  // namespace musicgen

@@ -1,44 +1,62 @@
-// oggdec FILE: decodes an Ogg Vorbis file with the engine's own Ogg reader
-// and Vorbis decoder, writes the interleaved 32-bit float samples (native
+// oggdec FILE: decodes an Ogg Vorbis file with the engine's stream reader,
+// as the demo's player does (start and end where the granule positions of
+// the first and last pages put them), writes the interleaved 32-bit float samples (native
 // byte order) to standard output and "channels C rate R frames N" to
-// standard error. A decoding error is printed instead, with exit status 1.
+// standard error. A failure is printed instead, naming the file and what is
+// wrong, with exit status 1.
 #include <cstdio>
+#include <string>
 #include <vector>
 
-#include "audio/oggvorbis/ogg.h"
-#include "audio/vorbis/vorbis.h"
+#include "audio/oggvorbis/reader.h"
 #include "util/stream.h"
 
 namespace {
 
-util::Status decodeFile(const char* path) {
+struct summary {
+  int channels = 0;
+  int rate = 0;
+  long long frames = 0;
+};
+
+bool isEmpty(util::ReadSeeker& file) {
+  auto end = file.Seek(0, util::Whence::End);
+  const bool empty = end.ok() && *end == 0;
+  static_cast<void>(file.Seek(0, util::Whence::Start));
+  return empty;
+}
+
+// The reader's terse end-of-stream texts, said plainly. The plain end can
+// only stop the opening once the headers are read.
+std::string explain(const util::Error& error) {
+  if (oggvorbis::IsEOF(error)) return "no audio after the headers";
+  if (error.message == oggvorbis::kUnexpectedEOF) return "the file is cut short (unexpected EOF)";
+  return error.message;
+}
+
+util::Result<summary> decodeFile(const std::string& path) {
   auto file = util::FileReader::Open(path);
-  if (!file.ok()) return file.error();
-  oggvorbis::oggReader ogg(**file);
-  vorbis::Decoder decoder;
-  std::vector<float> out;
-  long frames = 0;
-  int headers = 0;
-  for (;;) {
-    auto packet = ogg.NextPacket();
-    if (!packet.ok()) {
-      if (oggvorbis::IsEOF(packet.error()) && headers == 3) break;
-      return packet.error();
-    }
-    if (headers < 3) {
-      if (auto status = decoder.ReadHeader(*packet); !status.ok()) return status;
-      if (++headers == 3) out.resize(decoder.BufferSize());
-      continue;
-    }
-    auto samples = decoder.DecodeInto(*packet, out);
-    if (!samples.ok()) return samples.error();
-    if (std::fwrite(samples->data(), sizeof(float), samples->size(), stdout) != samples->size()) {
-      return util::Error{"oggdec: cannot write the samples"};
-    }
-    frames += static_cast<long>(samples->size()) / decoder.Channels();
+  if (!file.ok()) return util::Errorf("oggdec: cannot %s", file.error().message.c_str());
+  if (isEmpty(**file)) return util::Errorf("oggdec: %s: the file is empty", path.c_str());
+  auto reader = oggvorbis::Reader::NewReader(**file);
+  if (!reader.ok()) {
+    return util::Errorf("oggdec: %s: not a readable Ogg Vorbis stream: %s", path.c_str(),
+                        explain(reader.error()).c_str());
   }
-  std::fprintf(stderr, "channels %d rate %d frames %ld\n", decoder.Channels(), decoder.SampleRate(), frames);
-  return {};
+  oggvorbis::Reader& r = **reader;
+  summary s{r.Channels(), r.SampleRate(), 0};
+  std::vector<float> samples(1 << 16);
+  for (;;) {
+    const oggvorbis::ReadCount c = r.Read(samples);
+    if (std::fwrite(samples.data(), sizeof(float), c.n, stdout) != c.n) {
+      return util::Errorf("oggdec: %s: cannot write the samples to standard output", path.c_str());
+    }
+    s.frames += static_cast<long long>(c.n) / s.channels;
+    if (c.err.ok()) continue;
+    if (oggvorbis::IsEOF(c.err.error())) return s;
+    return util::Errorf("oggdec: %s: decoding stopped after %lld frames: %s", path.c_str(), s.frames,
+                        explain(c.err.error()).c_str());
+  }
 }
 
 }  // namespace
@@ -48,9 +66,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: oggdec FILE\n");
     return 2;
   }
-  if (auto status = decodeFile(argv[1]); !status.ok()) {
-    std::fprintf(stderr, "%s\n", status.error().message.c_str());
+  const auto decoded = decodeFile(argv[1]);
+  if (!decoded.ok()) {
+    std::fprintf(stderr, "%s\n", decoded.error().message.c_str());
     return 1;
   }
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "oggdec: %s: cannot write the samples to standard output\n", argv[1]);
+    return 1;
+  }
+  std::fprintf(stderr, "channels %d rate %d frames %lld\n", decoded->channels, decoded->rate, decoded->frames);
   return 0;
 }

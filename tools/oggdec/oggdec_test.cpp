@@ -1,9 +1,9 @@
-// Runs the oggdec program on an oggenc file: its samples must be libvorbis's,
-// its summary line right, and a damaged file must end in status 1.
+// Runs the oggdec program on an oggenc file: its samples must be libvorbis's
+// up to the stream's end, its summary line right, and a file it cannot
+// decode must end in status 1 with a message naming the file and the fault.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -13,45 +13,84 @@ namespace {
 
 using namespace vorbis::testing;
 
-struct run {
-  int status;
-  std::vector<uint8_t> out;
-  std::string err;
-};
+ProgramRun Oggdec(const std::string& file) { return RunOn(OGGDEC_PATH, file); }
 
-run Oggdec(const std::string& file) {
-  const std::string out = file + ".raw", err = file + ".err";
-  const int status = std::system((std::string(OGGDEC_PATH) + " " + file + " >" + out + " 2>" + err).c_str());
-  const auto errBytes = ReadFile(err);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), std::string(errBytes.begin(), errBytes.end())};
+std::string goodFile() { return MakeFixture(FixtureMatrix()[1], ScratchDir()); }
+
+std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  const std::string path = ScratchDir() + "/" + name;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
 }
 
-TEST(OggdecTest, WritesTheDecodedSamples) {
-  const std::string file = MakeFixture(FixtureMatrix()[1], ScratchDir());
+TEST(OggdecTest, WritesTheDecodedSamplesUpToTheStreamEnd) {
+  const std::string file = goodFile();
   ASSERT_FALSE(file.empty());
   const Decoded reference = DecodeWithLibvorbis(ReadPackets(ReadFile(file)));
   std::vector<float> expected;
   for (const Block& b : reference.blocks) expected.insert(expected.end(), b.begin(), b.end());
+  // The last packet's output runs past the length the last page records.
+  const int64_t frames = PlayWithVorbisfile(file).frames;
+  ASSERT_LT(frames * 2, static_cast<int64_t>(expected.size()));
+  expected.resize(static_cast<size_t>(frames * 2));
 
-  const run r = Oggdec(file);
+  const ProgramRun r = Oggdec(file);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.out.size(), expected.size() * sizeof(float));
   std::vector<float> samples(expected.size());
   std::memcpy(samples.data(), r.out.data(), r.out.size());
   for (size_t i = 0; i < samples.size(); ++i) ASSERT_NEAR(samples[i], expected[i], 1e-6f) << i;
-  EXPECT_EQ(r.err, "channels 2 rate 44100 frames " + std::to_string(expected.size() / 2) + "\n");
+  EXPECT_EQ(r.err, "channels 2 rate 44100 frames " + std::to_string(frames) + "\n");
 }
 
-TEST(OggdecTest, FailsWithTheErrorText) {
-  const std::string file = MakeFixture(FixtureMatrix()[1], ScratchDir());
-  auto bytes = ReadFile(file);
-  bytes.resize(bytes.size() / 2);
-  const std::string cut = ScratchDir() + "/cut.ogg";
-  std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  const run r = Oggdec(cut);
+std::string replaced(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at; (at = text.find(what)) != std::string::npos;) text.replace(at, what.size(), with);
+  return text;
+}
+
+TEST(OggdecTest, NamesTheFileAndTheFault) {
+  const auto good = ReadFile(goodFile());
+  ASSERT_FALSE(good.empty());
+  static constexpr char kPattern[] = "OggS";
+  // The identification page, the comment and setup page, then audio.
+  const auto firstAudioPage = [&] {
+    auto at = good.begin();
+    for (int i = 0; i < 2; ++i) at = std::search(at + 1, good.end(), kPattern, kPattern + 4);
+    return at;
+  }();
+  auto flipped = good;
+  flipped[flipped.size() / 2] ^= 0x40;
+  const std::string text = "This is a text file, not a sound file.\n";
+  // {file} and {frames}: the file and the frames written before the fault.
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string message;
+  } cases[] = {
+      {"empty.ogg", {}, "oggdec: {file}: the file is empty"},
+      {"text.ogg", {text.begin(), text.end()},
+       "oggdec: {file}: not a readable Ogg Vorbis stream: ogg: missing capture pattern"},
+      {"headers.ogg", {good.begin(), firstAudioPage},
+       "oggdec: {file}: not a readable Ogg Vorbis stream: no audio after the headers"},
+      {"id_only.ogg", {good.begin(), good.begin() + 58},
+       "oggdec: {file}: not a readable Ogg Vorbis stream: the file is cut short (unexpected EOF)"},
+      {"cut.ogg", {good.begin(), good.begin() + static_cast<ptrdiff_t>(good.size() / 2)},
+       "oggdec: {file}: decoding stopped after {frames} frames: the file is cut short (unexpected EOF)"},
+      {"flipped.ogg", flipped, "oggdec: {file}: decoding stopped after {frames} frames: ogg: wrong checksum"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = writeFile(c.name, c.bytes);
+    const ProgramRun r = Oggdec(path);
+    EXPECT_EQ(r.status, 1);
+    const std::string frames = std::to_string(r.out.size() / sizeof(float) / 2);
+    EXPECT_EQ(r.err, replaced(replaced(c.message, "{file}", path), "{frames}", frames) + "\n");
+  }
+  const std::string missing = ScratchDir() + "/missing.ogg";
+  const ProgramRun r = Oggdec(missing);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "unexpected EOF\n");
-  EXPECT_EQ(Oggdec(ScratchDir() + "/missing.ogg").status, 1);
+  EXPECT_EQ(r.err, "oggdec: cannot open " + missing + ": No such file or directory\n");
 }
 
 }  // namespace

@@ -51,9 +51,9 @@ util::Status Reader::init() {
   // divides by it.
   if (Channels() < 1) return util::Error{"oggvorbis: invalid channel count"};
   originalBuffer_.resize(dec_.BufferSize());
-  if (auto s = fillBuffer(); !s.ok()) return s;
-  trimStart();
-  return {};
+  if (auto s = startStream(); !s.ok()) return s;
+  skipTo(0);
+  return toSkip_ > 0 ? skip() : fillBuffer();
 }
 
 util::Status Reader::readHeaders() {
@@ -65,16 +65,29 @@ util::Status Reader::readHeaders() {
   return {};
 }
 
-// When the first samples end a page, the page's granule position tells how
-// many of them precede the stream's start.
-void Reader::trimStart() {
-  if (r_.PacketIndex() != r_.CurrentPage().packetCount) return;
-  const int64_t granule = r_.CurrentPage().AbsoluteGranulePosition;
-  if (granule < position_) {
-    const int64_t held = static_cast<int64_t>(buffer_.size());
-    buffer_ = buffer_.subspan(static_cast<size_t>(std::min(floatsBetween(granule, position_, Channels()), held)));
-  }
-  position_ = granule;
+// Sets position_ to the frame of the first sample decoded from here. The
+// granule position of the first page on which audio packets end is the frame
+// after their output, so it tells where the stream starts; a page that also
+// ends the stream gives its end instead. The page's packets are decoded once
+// to count their frames, then handed out again from a cleared decoder.
+util::Status Reader::startStream() {
+  pending_.clear();
+  dec_.Clear();
+  int64_t frames = 0;
+  do {
+    auto packet = r_.NextPacket();
+    if (!packet.ok()) return packet.error();
+    pending_.emplace_back(packet->begin(), packet->end());
+    auto decoded = dec_.DecodeInto(*packet, originalBuffer_);
+    if (!decoded.ok()) return decoded.error();
+    frames = addFrames(frames, decoded->size() / static_cast<size_t>(Channels()));
+  } while (r_.PacketIndex() < r_.CurrentPage().packetCount);
+  dec_.Clear();
+  const page& first = r_.CurrentPage();
+  const bool marksStart = !first.isLast() && first.AbsoluteGranulePosition >= 0;
+  // Below 0 when the page drops leading samples.
+  position_ = marksStart ? saturate(static_cast<__int128>(first.AbsoluteGranulePosition) - frames) : 0;
+  return {};
 }
 
 util::Status Reader::fillBuffer() {
@@ -87,13 +100,24 @@ util::Status Reader::fillBuffer() {
 }
 
 ReadCount Reader::read(std::span<float> out) {
-  auto packet = r_.NextPacket();
-  if (!packet.ok()) return {0, packet.error()};
-  auto decoded = dec_.DecodeInto(*packet, out);
+  // Another stream or anything else may follow the last page.
+  if (atEnd()) return {0, util::Error{kEOF}};
+  std::vector<uint8_t> replayed;
+  std::span<const uint8_t> packet;
+  if (!pending_.empty()) {
+    replayed = std::move(pending_.front());
+    pending_.pop_front();
+    packet = replayed;
+  } else {
+    auto next = r_.NextPacket();
+    if (!next.ok()) return {0, next.error()};
+    packet = *next;
+  }
+  auto decoded = dec_.DecodeInto(packet, out);
   if (!decoded.ok()) return {0, decoded.error()};
   size_t count = decoded->size();
   position_ = addFrames(position_, count / static_cast<size_t>(Channels()));
-  if (r_.LastPacket()) {
+  if (atEnd()) {
     // The last page's granule position is where the stream ends.
     const int64_t granule = r_.CurrentPage().AbsoluteGranulePosition;
     const int64_t excess = floatsBetween(granule, position_, Channels());
@@ -102,6 +126,8 @@ ReadCount Reader::read(std::span<float> out) {
   }
   return {count, {}};
 }
+
+void Reader::skipTo(int64_t frame) { toSkip_ = std::max<int64_t>(floatsBetween(position_, frame, Channels()), 0); }
 
 util::Status Reader::skip() {
   for (;;) {
@@ -125,7 +151,7 @@ size_t Reader::takeBuffered(std::span<float> out) {
 }
 
 ReadCount Reader::Read(std::span<float> out) {
-  if (r_.LastPacket() && buffer_.empty()) return {0, util::Error{kEOF}};
+  if (atEnd() && buffer_.empty()) return {0, util::Error{kEOF}};
   const auto channels = static_cast<size_t>(Channels());
   out = out.first(out.size() - out.size() % channels);
   if (out.empty()) return {0, {}};
@@ -154,6 +180,7 @@ ReadCount Reader::Read(std::span<float> out) {
 util::Status Reader::SetPosition(int64_t position) {
   if (!canSeek_) return util::Error{"oggvorbis: reader is not seekable"};
   buffer_ = {};
+  pending_.clear();
   if (position >= length_) {
     r_.SetLastPacket();
     position_ = length_;
@@ -161,12 +188,17 @@ util::Status Reader::SetPosition(int64_t position) {
   }
   auto granule = r_.SeekPageBefore(position);
   if (!granule.ok()) return granule.error();
-  // The packet before the wanted one only primes the decoder's overlap.
-  auto primer = r_.NextPacket();
-  dec_.Clear();
-  static_cast<void>(dec_.DecodeInto(primer.ok() ? *primer : std::span<const uint8_t>(), originalBuffer_));
-  position_ = *granule;
-  toSkip_ = floatsBetween(*granule, position, Channels());
+  if (*granule == 0) {
+    // Before the first audio page: the stream starts as when it was opened.
+    if (auto s = startStream(); !s.ok()) return s;
+  } else {
+    // The packet before the wanted one only primes the decoder's overlap.
+    auto primer = r_.NextPacket();
+    dec_.Clear();
+    static_cast<void>(dec_.DecodeInto(primer.ok() ? *primer : std::span<const uint8_t>(), originalBuffer_));
+    position_ = *granule;
+  }
+  skipTo(position);
   return {};
 }
 

@@ -1,10 +1,12 @@
 // Ogg Vorbis stream reading: Vorbis packets from the Ogg layer decoded into
-// interleaved floats, with the sample position kept, the end trimmed to the
-// length recorded in the last page, and seeking to a frame.
+// interleaved floats, with the sample position kept, the start and the end
+// trimmed to the positions recorded in the first and last pages, and seeking
+// to a frame.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <vector>
@@ -48,9 +50,12 @@ class Reader {
 
   util::Status init();
   util::Status readHeaders();
-  void trimStart();
+  util::Status startStream();
+  bool atEnd() const { return pending_.empty() && r_.LastPacket(); }
   util::Status fillBuffer();
   ReadCount read(std::span<float> out);
+  // Drops what is decoded before `frame`, counted from position_.
+  void skipTo(int64_t frame);
   util::Status skip();
   size_t takeBuffered(std::span<float> out);
 
@@ -63,9 +68,12 @@ class Reader {
   // Decoded samples not yet delivered: a view into originalBuffer_.
   std::span<float> buffer_;
   std::vector<float> originalBuffer_;
-  // Floats to drop from the decoded output after a seek.
+  // Floats to drop from the decoded output after a seek or before frame 0.
   int64_t toSkip_ = 0;
   int64_t length_ = 0;
+  // The first page's packets, decoded once to learn where the stream starts
+  // and handed to the decoder again before any packet from r_.
+  std::deque<std::vector<uint8_t>> pending_;
 };
 
 }  // namespace oggvorbis

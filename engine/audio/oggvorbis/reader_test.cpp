@@ -130,35 +130,67 @@ TEST(Reader, SeeksToAnyFrame) {
 
 TEST(Reader, TrimsToTheGranulePositions) {
   const Stream s = testing::Split(bytesOf(kStereo48001));
+  const Stream small = testing::Split(bytesOf(kStereo22k));
   const size_t last = s.ends.size() - 1;
+  const int64_t end = s.ends[last];
+  // The stream's granule positions moved by `shift`, the last one by `endShift` more.
+  auto moved = [](const Stream& stream, int64_t shift, int64_t endShift) {
+    std::vector<int64_t> g = stream.ends;
+    for (int64_t& v : g) v += shift;
+    g.back() += endShift;
+    return g;
+  };
+  std::vector<int64_t> endBeforeLastPacket = s.ends;
+  endBeforeLastPacket[last] = s.ends[last - 1] - 10;
   struct trimCase {
     const char* name;
+    const Stream& stream;
     std::vector<int64_t> granules;
     std::set<size_t> pageEnds;
     int64_t from, to;  // expected frames of the decoded output
     int64_t length;
   };
-  std::vector<int64_t> shortEnd = s.ends;
-  shortEnd[last] -= 100;
-  std::vector<int64_t> endBeforeLastPacket = s.ends;
-  endBeforeLastPacket[last] = s.ends[last - 1] - 10;
-  // The first two audio packets alone on a page whose granule position says
-  // the stream begins 30 frames into their output.
-  std::vector<int64_t> lateStart = s.ends;
-  for (int64_t& g : lateStart) g -= 30;
   const std::vector<trimCase> cases = {
-      {"end cut", shortEnd, {}, 0, s.ends[last] - 100, s.ends[last] - 100},
-      {"last packet cut away", endBeforeLastPacket, {}, 0, s.ends[last - 1], s.ends[last - 1] - 10},
-      {"start cut", lateStart, {1}, 30, s.ends[last], s.ends[last] - 30},
+      {"end cut", s, moved(s, 0, -100), {}, 0, end - 100, end - 100},
+      {"last packet cut away", s, endBeforeLastPacket, {}, 0, s.ends[last - 1], s.ends[last - 1] - 10},
+      // The first page's granule position says the stream begins 30 frames
+      // into the output of the packets that end on it.
+      {"start cut, two packets on the first page", s, moved(s, -30, 0), {1}, 30, end, end - 30},
+      {"start cut, six packets on the first page", s, moved(s, -30, 0), {5}, 30, end, end - 30},
+      {"start cut past the page's last packet", s, moved(s, -1500, 0), {5}, 1500, end, end - 1500},
+      {"start and end cut", s, moved(s, -30, -100), {5}, 30, end - 100, end - 130},
+      // A stream that begins at frame 100000: only its end is cut.
+      {"late start, end cut", s, moved(s, 100000, -100), {5}, 0, end - 100, end + 100000 - 100},
+      // On a page that is also the last, the granule position is the end.
+      {"one page, end cut", small, moved(small, -30, 0), {}, 0, small.ends.back() - 30, small.ends.back() - 30},
   };
   for (const trimCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto bytes = testing::Mux(s, c.granules, c.pageEnds);
+    const auto bytes = testing::Mux(c.stream, c.granules, c.pageEnds);
     util::MemoryReader stream(bytes);
     auto r = open(stream);
     ASSERT_TRUE(r);
-    EXPECT_EQ(readAll(*r), Expected(s, c.from, c.to));
+    const std::vector<float> expected = Expected(c.stream, c.from, c.to);
+    EXPECT_EQ(readAll(*r), expected);
     EXPECT_EQ(r->Length(), c.length);
+    ASSERT_TRUE(r->SetPosition(0).ok());
+    EXPECT_EQ(readAll(*r), expected) << "rewound";
+  }
+}
+
+// Whatever follows the page that ends the stream is not read: another
+// stream chained after it, or bytes that are no Ogg page at all.
+TEST(Reader, EndsWithTheLastPage) {
+  const auto bytes = bytesOf(kStereo22k);
+  const Stream s = testing::Split(bytes);
+  const std::vector<uint8_t> garbage(5000, 0x55);
+  for (const auto& after : {bytes, garbage}) {
+    std::vector<uint8_t> followed = bytes;
+    followed.insert(followed.end(), after.begin(), after.end());
+    util::MemoryReader stream(followed);
+    auto r = open(stream);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(readAll(*r), Expected(s, 0, testing::LastGranule(bytes)));
   }
 }
 

@@ -1,10 +1,12 @@
 // Our decoder against libvorbis, packet by packet, over oggenc files that
 // cover the qualities, rates, channel counts and block switching met in
-// practice.
+// practice; and whole files through the oggdec tool (the engine's stream
+// reader) against the reference player library.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "audio/vorbis/testing/reference.h"
@@ -42,6 +44,27 @@ TEST_P(ReferenceTest, MatchesLibvorbis) {
   const auto packets = ReadPackets(ReadFile(path));
   ASSERT_GT(packets.size(), 3u);
   ExpectSameOutput(DecodeWithOurs(packets), DecodeWithLibvorbis(packets), kTolerance);
+}
+
+// The stream reader ends and starts each file where its granule positions
+// say, as the reference player does: the same frames, and the same samples
+// within the decoder's tolerance once clamped to [-1, 1] as the reader does.
+TEST_P(ReferenceTest, PlaysLikeVorbisfileThroughOggdec) {
+  const std::string path = MakeFixture(GetParam(), ScratchDir());
+  ASSERT_FALSE(path.empty()) << "could not encode " << GetParam().name;
+  const Played reference = PlayWithVorbisfile(path);
+  ASSERT_EQ(reference.error, "");
+  ASSERT_EQ(reference.samples.size(), static_cast<size_t>(reference.frames * reference.channels));
+
+  const ProgramRun run = RunOn(OGGDEC_PATH, path);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "channels " + std::to_string(reference.channels) + " rate " + std::to_string(reference.rate) +
+                         " frames " + std::to_string(reference.frames) + "\n");
+  Decoded ours{reference.channels, reference.rate, {Block(run.out.size() / sizeof(float))}, ""};
+  std::memcpy(ours.blocks[0].data(), run.out.data(), ours.blocks[0].size() * sizeof(float));
+  Decoded clamped{reference.channels, reference.rate, {reference.samples}, ""};
+  for (float& v : clamped.blocks[0]) v = std::clamp(v, -1.0f, 1.0f);
+  ExpectSameOutput(ours, clamped, kTolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Oggenc, ReferenceTest, ::testing::ValuesIn(FixtureMatrix()),

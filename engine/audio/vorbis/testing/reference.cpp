@@ -1,8 +1,10 @@
 #include "audio/vorbis/testing/reference.h"
 
 #include <ogg/ogg.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vorbis/codec.h>
+#include <vorbis/vorbisfile.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +130,40 @@ Decoded DecodeWithOurs(const std::vector<Packet>& packets) {
     result.blocks.emplace_back(samples->begin(), samples->end());
   }
   return result;
+}
+
+Played PlayWithVorbisfile(const std::string& path) {
+  Played result;
+  OggVorbis_File vf;
+  if (ov_fopen(path.c_str(), &vf) != 0) {
+    result.error = "vorbisfile cannot open " + path;
+    return result;
+  }
+  const vorbis_info* info = ov_info(&vf, -1);
+  result.channels = info->channels;
+  result.rate = static_cast<int>(info->rate);
+  result.frames = ov_pcm_total(&vf, -1);
+  float** pcm;
+  int section;
+  long n;
+  while ((n = ov_read_float(&vf, &pcm, 4096, &section)) > 0) {
+    for (long j = 0; j < n; ++j) {
+      for (int c = 0; c < result.channels; ++c) result.samples.push_back(pcm[c][j]);
+    }
+  }
+  if (n < 0) result.error = "vorbisfile read error " + std::to_string(n);
+  ov_clear(&vf);
+  return result;
+}
+
+ProgramRun RunOn(const std::string& program, const std::string& file) {
+  const std::string out = file + ".out", err = file + ".err";
+  const int status = std::system((program + " '" + file + "' >'" + out + "' 2>'" + err + "'").c_str());
+  const auto errBytes = ReadFile(err);
+  ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), {errBytes.begin(), errBytes.end()}};
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return run;
 }
 
 namespace {

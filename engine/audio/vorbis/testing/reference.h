@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,25 @@ Decoded DecodeWithLibvorbis(const std::vector<Packet>& packets);
 // The same with our decoder; the first header or audio error stops it.
 Decoded DecodeWithOurs(const std::vector<Packet>& packets);
 
+// A whole file as the reference player library decodes it: every frame it
+// delivers, its end and start trimmed by the granule positions.
+struct Played {
+  int channels = 0;
+  int rate = 0;
+  int64_t frames = 0;          // the length the file declares
+  std::vector<float> samples;  // interleaved
+  std::string error;           // empty when the whole file played
+};
+Played PlayWithVorbisfile(const std::string& path);
+
+// What a program run with one file argument wrote and how it ended.
+struct ProgramRun {
+  int status = -1;  // the exit status; -1 when it did not exit normally
+  std::vector<uint8_t> out;
+  std::string err;
+};
+ProgramRun RunOn(const std::string& program, const std::string& file);
+
 // A fixture made with sox and oggenc (both from Debian packages).
 struct Fixture {
   std::string name;
@@ -37,6 +57,9 @@ struct Fixture {
   int channels = 2;
   std::string oggencArgs;  // e.g. "-q 3"
 };
+
+// Test names and failures show the fixture by its name.
+inline void PrintTo(const Fixture& fixture, std::ostream* os) { *os << fixture.name; }
 
 // Builds the fixture's file in dir (once) and returns its path; empty on
 // failure.
