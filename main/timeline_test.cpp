@@ -22,6 +22,37 @@ TEST(Timeline, TableHoldsTwentyScenesInOrderAddingTo147_6Seconds) {
   EXPECT_NEAR(total - kTimeline[19].duration, 147.5f, 1e-4f);
 }
 
+TEST(Timeline, EveryScenesDurationAndStart) {
+  // Durations and the starts they add up to; played at 64 frames a second
+  // each scene starts at the first frame after its predecessor's duration.
+  const struct {
+    float duration;
+    double start;
+  } scenes[] = {
+      {8.0f, 0},     {0.1f, 8},     {5.0f, 8.1},   {22.4f, 13.1}, {1.0f, 35.5},  {2.0f, 36.5},  {4.0f, 38.5},
+      {10.0f, 42.5}, {1.0f, 52.5},  {2.0f, 53.5},  {40.0f, 55.5}, {2.0f, 95.5},  {15.0f, 97.5}, {2.0f, 112.5},
+      {10.0f, 114.5}, {1.0f, 124.5}, {5.0f, 125.5}, {10.0f, 130.5}, {7.0f, 140.5}, {0.1f, 147.5},
+  };
+  ASSERT_EQ(std::size(scenes), kTimeline.size());
+  const double h = 1.0 / 64;
+  Timeline tl(kTimeline, 0);
+  std::vector<double> starts = {0};
+  for (int frame = 1; starts.size() < kTimeline.size(); ++frame) {
+    const int before = tl.CurrentIndex();
+    tl.Advance(static_cast<float>(frame * h));
+    if (tl.CurrentIndex() != before) starts.push_back(tl.SceneStart());
+  }
+  for (size_t k = 0; k < kTimeline.size(); ++k) {
+    EXPECT_EQ(kTimeline[k].scene, static_cast<Scene>(k));
+    EXPECT_EQ(kTimeline[k].duration, scenes[k].duration) << k;
+    EXPECT_GE(starts[k], scenes[k].start - 1e-4) << k;
+    EXPECT_LE(starts[k], scenes[k].start + k * h + 1e-4) << k;
+    if (k == 0) continue;
+    EXPECT_GT(starts[k] - starts[k - 1], scenes[k - 1].duration) << k;
+    EXPECT_LE(starts[k] - starts[k - 1], scenes[k - 1].duration + h) << k;
+  }
+}
+
 TEST(Timeline, FindSceneIdxGivesTheFirstMatchOrMinusOne) {
   const std::array<TimelineEntry, 4> t = {{{3, 1, ""}, {0, 1, ""}, {3, 1, ""}, {19, 1, ""}}};
   const struct {
@@ -112,35 +143,53 @@ TEST(Texts, LinesAreSixteenCharactersAndTheGreetingsAre344Bytes) {
 }
 
 TEST(Texts, LineAndGreyFollowTheScenesProgress) {
+  // line = trunc(4x) up to 3; a = 8x rises over even halves of a line's
+  // quarter and falls over odd ones; grey = trunc(255 f), never rounded.
   const struct {
-    float x;  // progress through an 8 s scene
+    float x;
     size_t line;
     int grey;
   } cases[] = {
-      {0, 0, 0}, {0.5f / 8, 0, 127}, {1.0f / 8, 0, 255}, {1.5f / 8, 0, 127},
-      {2.0f / 8, 1, 0}, {7.99f / 8, 3, 2}, {1.2f, 3, 102},  // past the end: the last line
+      {0, 0, 0},
+      {0.5f / 8, 0, 127},   // a = 0.5: 127.5
+      {3.0f / 64, 0, 95},   // a = 0.375: 95.625
+      {1.0f / 8, 0, 255},   // a = 1, odd: 1 - 0
+      {1.5f / 8, 0, 127},   // a = 1.5, odd: 1 - 0.5
+      {15.0f / 64, 0, 31},  // a = 1.875, odd: 31.875
+      {2.0f / 8, 1, 0},
+      {11.0f / 32, 1, 191},  // a = 2.75: 191.25
+      {7.99f / 8, 3, 2},     // a = 7.99, odd: 255 × 0.0100002 = 2.55
+      {1 + 1.0f / 64, 3, 31},  // past the end: the last line; a = 8.125
   };
   for (const auto& c : cases) {
     const LineFade f = FadeAt(c.x);
     EXPECT_EQ(f.line, c.line) << c.x;
-    EXPECT_NEAR(f.grey, c.grey, 1) << c.x;
+    EXPECT_EQ(f.grey, c.grey) << c.x;
   }
 }
 
 TEST(Texts, ScrollerWindowMovesSmoothlyAndStaysInsideTheText) {
+  // p = 328x; the window starts at trunc(p), drawn at trunc(32 (1 - fract(p))).
   const size_t len = GreetingsText().size();
   const struct {
     float x;
     size_t start;
     int offset;
   } cases[] = {
-      {0, 0, 32}, {0.5f, 164, 32}, {0.25f / 328, 0, 24}, {1, 328, 32},
-      {1.05f, 328, 19},  // a long last frame: clamped to the last valid start
+      {0, 0, 32},
+      {0.5f, 164, 32},
+      {0.25f / 328, 0, 24},
+      {1.0f / 1024, 0, 21},     // p = 0.3203125: 21.75
+      {3.0f / 1024, 0, 1},      // p = 0.9609375: 1.25
+      {700.0f / 1024, 224, 25},  // p = 224.21875: 25.0
+      {1, 328, 32},
+      {1.05f, 328, 19},      // a long last frame: clamped to the last valid start; p = 344.4: 19.2
+      {1.0625f, 328, 16},    // p = 348.5
   };
   for (const auto& c : cases) {
     const ScrollWindow w = ScrollAt(c.x, len);
     EXPECT_EQ(w.start, c.start) << c.x;
-    EXPECT_NEAR(w.offset, c.offset, 1) << c.x;
+    EXPECT_EQ(w.offset, c.offset) << c.x;
     EXPECT_LE(w.start + kScrollWindow, len) << c.x;
   }
 }
