@@ -47,6 +47,20 @@ std::shared_ptr<M> Transparent(std::shared_ptr<M> m) {
   return m;
 }
 
+// A plane showing the background through the letters of a canvas, at first opaque black.
+TextPlane NewTextPlane(int canvasHeight, float planeWidth, const std::shared_ptr<texture::Texture2D>& background,
+                       material::Side side = material::Side::Front) {
+  TextPlane p;
+  p.canvas = BlackCanvas(256, canvasHeight);
+  p.texture = texture::NewTexture2DFromRGBA(ImageOf(p.canvas));
+  auto mat = Transparent(NewScrollMaterial(kWhite));
+  mat->SetSide(side);
+  mat->AddTexture(background);
+  mat->AddTexture(p.texture);
+  p.mesh = graphic::NewMesh(geometry::NewPlane(planeWidth, 1), mat);
+  return p;
+}
+
 // The three edges of a triangle centred on the origin, apex up.
 constexpr float kTurns[3] = {kEdgeTurn, -kEdgeTurn, 0};
 
@@ -158,11 +172,10 @@ util::Status Demo::buildBars(const embed::Store& store) {
   bloomMat_ = Transparent(NewBloomMaterial(kWhite));
   bloomMat_->AddTexture(tex);
   const auto bar = geometry::NewPlane(2.45f, 0.1f);
-  const float r = 0.725f;  // just inside the edges of the full-size triangle
-  const float at[3][2] = {{-0.8660254f * r, 0.5f * r}, {0.8660254f * r, 0.5f * r}, {0, -r}};
+  const auto at = EdgeMidpoints(0.725f);  // just inside the edges of the full-size triangle
   for (size_t i = 0; i < bars_.size(); ++i) {
     bars_[i] = graphic::NewMesh(bar, bloomMat_);
-    bars_[i]->SetPosition(at[i][0], at[i][1], 0.1f);
+    bars_[i]->SetPosition(at[2 * i], at[2 * i + 1], 0.1f);
     if (kTurns[i] != 0) bars_[i]->SetRotationZ(kTurns[i]);
     bars_[i]->SetVisible(false);
   }
@@ -175,23 +188,13 @@ util::Status Demo::buildTexts(const embed::Store& store) {
   font_->SetPointSize(50);
   font_->SetFgColor(kOpaqueWhite);
   font_->SetBgColor(kOpaqueBlack);
-  if (auto s = Take(texture::NewTexture2DFromEmbedImage("data/images/scrolltexbg.png", store), background_); !s.ok())
+  std::shared_ptr<texture::Texture2D> background;  // one owner per text plane
+  if (auto s = Take(texture::NewTexture2DFromEmbedImage("data/images/scrolltexbg.png", store), background); !s.ok())
     return s;
-  const struct {
-    TextPlane& plane;
-    int canvasHeight;
-    float width;
-  } planes[] = {{scroller_, 64, 3.9f}, {intro_, 128, 2}, {credits_, 64, 2}};
-  for (const auto& p : planes) {
-    p.plane.canvas = BlackCanvas(256, p.canvasHeight);
-    if (&p.plane == &scroller_) p.plane.canvas->DrawText(0, 20, std::string(32, ' '), *font_);  // builds the face
-    p.plane.texture = texture::NewTexture2DFromRGBA(ImageOf(p.plane.canvas));
-    auto mat = Transparent(NewScrollMaterial(kWhite));
-    mat->AddTexture(&p.plane == &scroller_ ? background_ : background_->Incref());
-    mat->AddTexture(p.plane.texture);
-    if (&p.plane == &credits_) mat->SetSide(material::Side::Double);
-    p.plane.mesh = graphic::NewMesh(geometry::NewPlane(p.width, 1), mat);
-  }
+  scroller_ = NewTextPlane(64, 3.9f, background);
+  scroller_.canvas->DrawText(0, 20, std::string(32, ' '), *font_);  // builds the 50-point face
+  intro_ = NewTextPlane(128, 2, background);
+  credits_ = NewTextPlane(64, 2, background, material::Side::Double);
   scroller_.mesh->SetPosition(-0.35f, 0.1f, -0.1f);
   scroller_.mesh->SetRotation(0.4f, 0.75f, 0);
   scroller_.mesh->SetVisible(false);
@@ -233,7 +236,7 @@ void Demo::Frame(Clock::time_point now) {
   nimbraMat_->fScene = static_cast<float>(entry.scene);
   const float w = v - timeline_.SceneStart();
   nimbraMat_->fSceneTime = w;
-  if (entry.scene < 0 || entry.scene > 19) {
+  if (entry.scene < kFirstScene || entry.scene > kLastScene) {
     std::printf("I don't know this scene! (%lld)\n", static_cast<long long>(entry.scene));
     app_.Exit();
   } else {
@@ -294,10 +297,10 @@ void Demo::runScene(Scene s, Clock::time_point now, float w, float x) {
       dropEggs(now, w);
       break;
     case 13:
-      rocksMat_->fTime = kTimeline[12].duration + w;
+      rocksMat_->fTime = timeline_.Duration(12) + w;
       break;
     case 14:
-      rocksMat_->fTime = (kTimeline[13].duration + kTimeline[12].duration) + w;
+      rocksMat_->fTime = (timeline_.Duration(13) + timeline_.Duration(12)) + w;
       setRocksY(5 - 20 * x);
       break;
     case 15:
@@ -308,14 +311,14 @@ void Demo::runScene(Scene s, Clock::time_point now, float w, float x) {
       break;
     case 17:
       credits_.mesh->SetVisible(true);
-      warpMat_->fTime = kTimeline[16].duration + w;
+      warpMat_->fTime = timeline_.Duration(16) + w;
       fadeText(kCreditLines, 400, credits_, x);
       break;
     case 18:
       credits_.mesh->SetVisible(false);
       ambient_->SetIntensity(std::max(0.0f, 1 - x));
       point_->SetIntensity(std::max(0.0f, 5 - 5 * x));
-      warpMat_->fTime = (kTimeline[16].duration + kTimeline[17].duration) + w;
+      warpMat_->fTime = (timeline_.Duration(16) + timeline_.Duration(17)) + w;
       warpMat_->fFade = std::max(0.0f, 1 - x);
       break;
     case 19:

@@ -113,7 +113,6 @@ class Demo {
   std::shared_ptr<BloomMaterial> bloomMat_;
   std::array<std::shared_ptr<graphic::Mesh>, 3> bars_;
   std::optional<text::Font> font_;
-  std::shared_ptr<texture::Texture2D> background_;
   TextPlane scroller_;
   TextPlane intro_;
   TextPlane credits_;

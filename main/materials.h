@@ -27,7 +27,8 @@ class UniformMaterial : public material::Standard {
   void RenderSetup(gls::GLS& gs) override;
 
  protected:
-  // `value` holds `components` floats (1 or 2) and outlives the material.
+  // `value` is a field of this material holding `components` floats (1 or 2),
+  // so it lives exactly as long as its binding.
   void Bind(const std::string& uniform, const float* value, int components);
 
  private:

@@ -34,8 +34,8 @@ int FindSceneIdx(std::span<const TimelineEntry> timeline, Scene scene) {
 
 Timeline::Timeline(std::span<const TimelineEntry> entries, float start)
     : entries_(entries),
-      first_(FindSceneIdx(entries, 0)),
-      last_(FindSceneIdx(entries, 19)),
+      first_(FindSceneIdx(entries, kFirstScene)),
+      last_(FindSceneIdx(entries, kLastScene)),
       current_(first_),
       sceneStart_(start) {}
 

@@ -10,6 +10,10 @@ namespace demo {
 
 using Scene = int64_t;
 
+// The scene a run starts with and the one that ends it.
+constexpr Scene kFirstScene = 0;
+constexpr Scene kLastScene = 19;
+
 struct TimelineEntry {
   Scene scene;
   float duration;           // seconds
@@ -25,8 +29,9 @@ int FindSceneIdx(std::span<const TimelineEntry> timeline, Scene scene);
 // Which entry is current and since when. Times are seconds since the run began.
 class Timeline {
  public:
-  // Starts at the first entry of scene 0; First() or Last() is -1 when the
-  // table lacks scene 0 or 19, and such a timeline must not be played.
+  // Starts at the first entry of the first scene; First() or Last() is -1
+  // when the table lacks the first or the last scene, and such a timeline
+  // must not be played.
   Timeline(std::span<const TimelineEntry> entries, float start);
 
   const TimelineEntry& Current() const { return entries_[static_cast<size_t>(current_)]; }
@@ -34,6 +39,8 @@ class Timeline {
   int First() const { return first_; }
   int Last() const { return last_; }
   float SceneStart() const { return sceneStart_; }
+  // The duration of entry `index`, which must exist.
+  float Duration(size_t index) const { return entries_[index].duration; }
 
   // Called after the frame at `v` has been drawn: once the scene has run
   // strictly longer than its duration, the next entry starts at `v`
