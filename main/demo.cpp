@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/player.h"
 #include "demo_data.h"
 #include "geometry/disk.h"
 #include "geometry/plane.h"
 #include "gui/manager.h"
 #include "image/rgba.h"
 #include "shaders.h"
+#include "util/logger/logger.h"
 #include "window/window.h"
 
 namespace demo {
@@ -23,6 +25,28 @@ constexpr float kEdgeTurn = 1.0471976f;  // 60 degrees: the triangle's edges aga
 constexpr float kPi = 3.1415927f;
 constexpr window::Key kEscape = 256;
 constexpr int kMaxEggs = 100;
+
+logger::Logger& Log() {
+  static logger::Logger* const l = logger::Logger::New("DEMO", &logger::Root());
+  return *l;
+}
+
+// The built-in track through the streaming player, played once.
+class Track final : public Music {
+ public:
+  static util::Result<std::shared_ptr<Music>> Open(const embed::Store& store) {
+    auto player = audio::Player::NewPlayer("data/music/orvalis.ogg", &store);
+    if (!player.ok()) return player.error();
+    (*player)->SetLooping(false);
+    return std::shared_ptr<Music>(new Track(std::move(*player)));
+  }
+  util::Status Play() override { return player_->Play(); }
+  void Stop() override { player_->Stop(); }
+
+ private:
+  explicit Track(std::shared_ptr<audio::Player> player) : player_(std::move(player)) {}
+  std::shared_ptr<audio::Player> player_;
+};
 
 // Moves a successful result into `out`, or hands back its error.
 template <typename T, typename U>
@@ -70,7 +94,12 @@ std::array<float, 6> EdgeMidpoints(float v) { return {-0.8660254f * v, 0.5f * v,
 }  // namespace
 
 Demo::Demo(Private, app::Application& app, Options options)
-    : app_(app), options_(std::move(options)), rng_(std::random_device{}()), timeline_(kTimeline, 0) {}
+    : app_(app),
+      options_(std::move(options)),
+      rng_(options_.seed ? *options_.seed : std::random_device{}()),
+      timeline_(options_.timeline, 0) {}
+
+Demo::~Demo() { app_.UnsubscribeAllID(this); }
 
 util::Result<std::unique_ptr<Demo>> Demo::New(app::Application& app, const embed::Store& store, Options options) {
   auto d = std::make_unique<Demo>(Private{}, app, std::move(options));
@@ -89,10 +118,12 @@ util::Status Demo::build(const embed::Store& store) {
     if (auto s = (this->*step)(store); !s.ok()) return s;
   }
   buildRest();
-  app_.Subscribe(window::OnWindowSize, [this](const std::string&, const std::any&) { onWindowSize(); });
+  app_.SubscribeID(window::OnWindowSize, this, [this](const std::string&, const std::any&) { onWindowSize(); });
   onWindowSize();
-  if (auto s = Take(audio::Player::NewPlayer("data/music/orvalis.ogg", &store), player_); !s.ok()) return s;
-  player_->SetLooping(false);
+  player_ = options_.music;
+  if (!player_) {
+    if (auto s = Take(Track::Open(store), player_); !s.ok()) return s;
+  }
   // The worker must be gone before the audio device closes.
   app_.Subscribe(app::OnExit, [this](const std::string&, const std::any&) { player_->Stop(); });
   ambient_->SetIntensity(1);
@@ -191,6 +222,7 @@ util::Status Demo::buildTexts(const embed::Store& store) {
   std::shared_ptr<texture::Texture2D> background;  // one owner per text plane
   if (auto s = Take(texture::NewTexture2DFromEmbedImage("data/images/scrolltexbg.png", store), background); !s.ok())
     return s;
+  background_ = background;
   scroller_ = NewTextPlane(64, 3.9f, background);
   scroller_.canvas->DrawText(0, 20, std::string(32, ' '), *font_);  // builds the 50-point face
   intro_ = NewTextPlane(128, 2, background);
@@ -263,11 +295,7 @@ void Demo::runScene(Scene s, Clock::time_point now, float w, float x) {
       triangle_->SetVisible(true);
       break;
     case 2:
-      if (!musicStarted_) {
-        // Without sound the demo plays on silently; no retry every frame.
-        (void)player_->Play();
-        musicStarted_ = true;
-      }
+      if (!musicStarted_) startMusic();
       ambient_->SetIntensity(x);
       point_->SetIntensity(5 * x);
       break;
@@ -328,6 +356,12 @@ void Demo::runScene(Scene s, Clock::time_point now, float w, float x) {
     default:  // 6, 8, 9: the triangle's shader changes the picture by itself
       break;
   }
+}
+
+// Without sound the demo plays on silently; no retry every frame.
+void Demo::startMusic() {
+  if (auto s = player_->Play(); !s.ok()) Log().Error("playing the music: %s", s.error().message.c_str());
+  musicStarted_ = true;
 }
 
 // The triangle at size x, with the electric sprites on its edges.

@@ -8,11 +8,11 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
-#include "audio/player.h"
 #include "camera/camera.h"
 #include "core/node.h"
 #include "embed/store.h"
@@ -35,12 +35,27 @@ namespace demo {
 
 using Clock = std::chrono::steady_clock;
 
+// What the demo asks of its music; started once, stopped at the end.
+class Music {
+ public:
+  virtual ~Music() = default;
+  virtual util::Status Play() = 0;
+  // Waits until nothing plays any more.
+  virtual void Stop() = 0;
+};
+
 struct Options {
   // Read once per frame; the demo's sense of time, the eggs' and the animator's.
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
   // The off-screen target; the final pass follows the window's size.
   int targetWidth = 1920;
   int targetHeight = 1080;
+  // The eggs' random generator starts from this; from a random seed when empty.
+  std::optional<uint32_t> seed;
+  // When empty, the built-in track through the streaming player.
+  std::shared_ptr<Music> music;
+  // The scenes played; it must hold scenes 0 and 19. Not copied.
+  std::span<const TimelineEntry> timeline = kTimeline;
 };
 
 // A text plane whose texture shows a canvas that is redrawn while it is visible.
@@ -71,8 +86,14 @@ class Demo {
   const core::Node& SceneNode() const { return *scene_; }
 
   Demo(Private, app::Application& app, Options options);
+  // Unsubscribes from the window.
+  ~Demo();
+  Demo(const Demo&) = delete;
+  Demo& operator=(const Demo&) = delete;
 
  private:
+  friend struct DemoPeer;  // tests read the state the timeline animates
+
   util::Status build(const embed::Store& store);
   util::Status buildShaders(const embed::Store& store);
   util::Status buildSkybox(const embed::Store& store);
@@ -82,6 +103,7 @@ class Demo {
   util::Status buildTexts(const embed::Store& store);
   void buildRest();
   void onWindowSize();
+  void startMusic();
 
   void runScene(Scene s, Clock::time_point now, float w, float x);
   void growTriangle(float x);
@@ -113,6 +135,7 @@ class Demo {
   std::shared_ptr<BloomMaterial> bloomMat_;
   std::array<std::shared_ptr<graphic::Mesh>, 3> bars_;
   std::optional<text::Font> font_;
+  std::weak_ptr<texture::Texture2D> background_;  // owned by the three text planes
   TextPlane scroller_;
   TextPlane intro_;
   TextPlane credits_;
@@ -121,7 +144,7 @@ class Demo {
   std::shared_ptr<light::Ambient> ambient_;
   std::shared_ptr<light::Point> point_;
   std::shared_ptr<camera::Camera> camera_;
-  std::shared_ptr<audio::Player> player_;
+  std::shared_ptr<Music> player_;
 
   Clock::time_point start_;
   Timeline timeline_;

@@ -34,6 +34,9 @@ class ILight {
 // What every kind has: a colour, its multiplier and the uniform array. Its
 // Render does nothing.
 class Light : public core::Node, public ILight {
+ public:
+  float Intensity() const { return intensity_; }
+
  protected:
   Light(const char* uniform, const math32::Color& color, float intensity);
 

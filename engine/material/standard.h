@@ -45,6 +45,7 @@ class Standard : public Material {
   Standard(std::string shader, const math32::Color& color);
 
   void SetOpacity(float opacity) { udata_.opacity = opacity; }
+  float Opacity() const { return udata_.opacity; }
   // Ambient and diffuse.
   void SetColor(const math32::Color& color);
   void SetSpecularColor(const math32::Color& color) { udata_.specular = color; }
