@@ -120,6 +120,8 @@ util::Status Demo::build(const embed::Store& store) {
   buildRest();
   app_.SubscribeID(window::OnWindowSize, this, [this](const std::string&, const std::any&) { onWindowSize(); });
   onWindowSize();
+  // A press ends the run even when it is released within one long frame.
+  app_.SubscribeID(window::OnKeyDown, this, [this](const std::string&, const std::any& ev) { onKeyDown(ev); });
   player_ = options_.music;
   if (!player_) {
     if (auto s = Take(Track::Open(store), player_); !s.ok()) return s;
@@ -254,6 +256,11 @@ void Demo::buildRest() {
 void Demo::onWindowSize() {
   std::tie(width_, height_) = app_.GetSize();
   app_.Gls().Viewport(0, 0, width_, height_);
+}
+
+void Demo::onKeyDown(const std::any& ev) {
+  const auto* key = std::any_cast<window::KeyEvent*>(&ev);
+  if (key != nullptr && *key != nullptr && (*key)->Key == kEscape) app_.Exit();
 }
 
 void Demo::Run() {

@@ -2,6 +2,7 @@
 // per-frame logic that plays the timeline on it.
 #pragma once
 
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -54,7 +55,7 @@ struct Options {
   std::optional<uint32_t> seed;
   // When empty, the built-in track through the streaming player.
   std::shared_ptr<Music> music;
-  // The scenes played; it must hold scenes 0 and 19. Not copied.
+  // The scenes played, which must hold scenes 0 and 19; not copied, so it outlives the demo.
   std::span<const TimelineEntry> timeline = kTimeline;
 };
 
@@ -103,6 +104,7 @@ class Demo {
   util::Status buildTexts(const embed::Store& store);
   void buildRest();
   void onWindowSize();
+  void onKeyDown(const std::any& ev);
   void startMusic();
 
   void runScene(Scene s, Clock::time_point now, float w, float x);

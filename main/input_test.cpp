@@ -1,0 +1,139 @@
+// What reaches the demo from outside its timeline: Escape, the window's size,
+// and a timeline entry of a scene it does not know.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo_testing.h"
+#include "gls/glapi_gen.h"
+#include "gls/gls.h"
+
+namespace demo {
+namespace {
+
+class DemoInput : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { run_ = new DrivenDemo(); }
+  static void TearDownTestSuite() {
+    delete run_;
+    run_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(run_->ok()); }
+  void TearDown() override { ClearExit(); }
+
+  // A frame a little later than the last.
+  void NextFrame() { run_->FrameAt(++frames_ * 4 * DrivenDemo::kGrid); }
+
+  static DrivenDemo* run_;
+  int frames_ = 0;
+};
+DrivenDemo* DemoInput::run_ = nullptr;
+
+struct KeyPress {
+  const char* event;
+  window::Key key;
+};
+
+TEST_F(DemoInput, EscapeEndsTheRunOnItsPressAndWhileHeld) {
+  const struct {
+    const char* what;
+    std::vector<KeyPress> events;  // dispatched between two frames
+    bool exitOnEvents;
+    bool exitOnFrame;  // with the close flag cleared after the events
+  } cases[] = {
+      {"nothing", {}, false, false},
+      {"held", {{window::OnKeyDown, 256}}, true, true},
+      {"tapped within a frame", {{window::OnKeyDown, 256}, {window::OnKeyUp, 256}}, true, false},
+      {"another key", {{window::OnKeyDown, 65}}, false, false},
+      {"a repeat", {{window::OnKeyRepeat, 256}}, false, false},
+      {"a release", {{window::OnKeyUp, 256}}, false, false},
+  };
+  app::Application& a = TestApp();
+  for (const auto& c : cases) {
+    NextFrame();
+    ASSERT_FALSE(ExitRequested()) << c.what;
+    for (const KeyPress& k : c.events) {
+      window::KeyEvent ev{k.key, 0};
+      a.Dispatch(k.event, &ev);
+    }
+    EXPECT_EQ(ExitRequested(), c.exitOnEvents) << c.what;
+    ClearExit();
+    NextFrame();
+    EXPECT_EQ(ExitRequested(), c.exitOnFrame) << c.what;
+    for (window::Key k : {256, 65}) {
+      window::KeyEvent up{k, 0};
+      a.Dispatch(window::OnKeyUp, &up);
+    }
+    ClearExit();
+  }
+}
+
+TEST_F(DemoInput, AResizeSizesTheFinalPassButNotTheTarget) {
+  const DemoPeer p = run_->peer();
+  const auto initial = TestApp().GetSize();
+  EXPECT_EQ(p.renderSize(), initial);
+  for (const auto& size : {std::pair{400, 240}, initial}) {
+    GLFWwindow* w = glfwGetCurrentContext();
+    glfwSetWindowSize(w, size.first, size.second);
+    for (int i = 0; i < 200 && p.renderSize() != size; ++i) glfwWaitEventsTimeout(0.02);
+    ASSERT_EQ(p.renderSize(), size) << "the size handler saw the new size";
+    NextFrame();
+    GLint viewport[4] = {};
+    gls::glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], size.first);
+    EXPECT_EQ(viewport[3], size.second);
+    EXPECT_EQ(p.post().Yres(), static_cast<float>(size.second));
+    GLint target[2] = {};
+    gls::GLS& gs = TestApp().Gls();
+    gs.ActiveTexture(GL_TEXTURE0);
+    gs.BindTexture(GL_TEXTURE_2D, p.post().ColorTexture());
+    gls::glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &target[0]);
+    gls::glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &target[1]);
+    gs.BindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(target[0], 64) << "the off-screen target keeps its size";
+    EXPECT_EQ(target[1], 36);
+  }
+}
+
+TEST(DemoTimeline, AnUnknownSceneIsNamedAndEndsTheRun) {
+  static const TimelineEntry timeline[] = {{0, 0.25f, ""}, {42, 0.25f, ""}, {19, 0.25f, ""}};
+  Options options;
+  options.timeline = timeline;
+  DrivenDemo run(options);
+  ASSERT_TRUE(run.ok());
+  run.GoTo(42);
+  const DemoPeer p = run.peer();
+  const text::Canvas* intro = p.intro().canvas.get();
+  testing::internal::CaptureStdout();
+  run.FrameIn(0.125);
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "I don't know this scene! (42)\n");
+  EXPECT_TRUE(ExitRequested());
+  EXPECT_EQ(p.nimbra().fScene, 42);
+  EXPECT_EQ(p.nimbra().fSceneTime, 0.125f);
+  EXPECT_EQ(p.post().Time(), static_cast<float>(run.SceneStart() + 0.125)) << "the frame is still drawn";
+  EXPECT_EQ(p.intro().canvas.get(), intro) << "no scene's actions ran";
+  ClearExit();
+}
+
+TEST(DemoLifetime, ADemoThatIsGoneHearsNoWindowEvent) {
+  app::Application& a = TestApp();
+  // Dispatch answers how many subscribers an event has.
+  const auto subscribers = [&a] {
+    window::KeyEvent key{0, 0};
+    window::SizeEvent size{0, 0};
+    return std::pair{a.Dispatch(window::OnKeyDown, &key), a.Dispatch(window::OnWindowSize, &size)};
+  };
+  const auto before = subscribers();
+  {
+    DrivenDemo run;
+    ASSERT_TRUE(run.ok());
+    EXPECT_NE(subscribers(), before);
+  }
+  EXPECT_EQ(subscribers(), before);
+}
+
+}  // namespace
+}  // namespace demo
