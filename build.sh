@@ -17,7 +17,7 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvorbis-dev libogg-dev vorbis-tools sox libstb-dev ffmpeg
-  clang libclang-rt-14-dev xdotool
+  clang libclang-rt-14-dev xdotool libgl1-mesa-dri
 )
 
 install_missing() {
@@ -64,15 +64,36 @@ cmd_test() {
   xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir build/test --output-on-failure -j "$(jobs)"
 
-  # Unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+  # Every test once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+  # the GL tests on a virtual display.
   configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DORVALIS_SANITIZE=ON
-  ctest --test-dir build/asan --output-on-failure -j "$(jobs)" -LE gl
+  run_sanitized_tests build/asan
 
   # The tests of threaded code once more under ThreadSanitizer.
   configure_and_build build/tsan --target tsan_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_TSAN=ON
   ctest --test-dir build/tsan --output-on-failure -j "$(jobs)" -L tsan
 
   run_fuzzers "${FUZZ_SECONDS:-30}"
+}
+
+# Runs the tests of a sanitized build: those without GL as they are, the GL
+# tests under Xvfb with Mesa's software driver loaded ahead of them. Mesa
+# unloads its driver when GLFW closes the display at exit, before the leak
+# check, so the blocks held by the driver's globals would count as leaked and
+# their frames would lose their names. Loaded ahead, the driver stays; being
+# loaded before the sanitizer runtime, it needs the runtime's link-order check
+# off. Leaks inside Mesa, GLFW, X and OpenAL Soft are suppressed by name.
+run_sanitized_tests() {
+  local dir=$1
+  local driver
+  driver=$(ls /usr/lib/*/dri/swrast_dri.so | head -n 1)
+  local lsan="suppressions=$PWD/.ci/lsan.supp"
+  LSAN_OPTIONS=$lsan UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" -LE gl
+  xvfb-run -a -s "-screen 0 1920x1080x24" \
+    env LSAN_OPTIONS="$lsan" UBSAN_OPTIONS=print_stacktrace=1 LD_PRELOAD="$driver" \
+    ASAN_OPTIONS=verify_asan_link_order=0 \
+    ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" -L gl
 }
 
 # Builds the libFuzzer programs with clang and runs each for a bounded time,

@@ -7,8 +7,8 @@ namespace gui {
 namespace {
 
 // A strong reference to a node from its parent's child list, so that a
-// panel stays alive while it is dispatched on. A root is held by whoever set
-// the scene, so it gets a reference that owns nothing.
+// panel stays alive while it is dispatched on. The scene root is held by the
+// handler that routes the event, so it gets a reference that owns nothing.
 std::shared_ptr<core::INode> owned(core::INode& node) {
   if (const core::INode* parent = node.Parent()) {
     for (const auto& child : parent->Children()) {
@@ -35,13 +35,15 @@ manager::manager(window::IWindow& win) : win_(&win) {
     return [this, h](const std::string& name, const std::any& ev) { (this->*h)(name, ev); };
   };
   for (const char* name : {window::OnKeyUp, window::OnKeyDown, window::OnKeyRepeat, window::OnChar}) {
-    win.Subscribe(name, handler(&manager::onKeyboard));
+    win.SubscribeID(name, this, handler(&manager::onKeyboard));
   }
-  win.Subscribe(window::OnCursor, handler(&manager::onCursor));
-  win.Subscribe(window::OnMouseUp, handler(&manager::onMouse));
-  win.Subscribe(window::OnMouseDown, handler(&manager::onMouse));
-  win.Subscribe(window::OnScroll, handler(&manager::onScroll));
+  win.SubscribeID(window::OnCursor, this, handler(&manager::onCursor));
+  win.SubscribeID(window::OnMouseUp, this, handler(&manager::onMouse));
+  win.SubscribeID(window::OnMouseDown, this, handler(&manager::onMouse));
+  win.SubscribeID(window::OnScroll, this, handler(&manager::onScroll));
 }
+
+manager::~manager() { win_->UnsubscribeAllID(this); }
 
 manager& Manager() {
   static manager instance(window::Get());
@@ -114,7 +116,8 @@ void manager::sendToTarget(const std::string& name, const std::any& ev) {
 }
 
 void manager::onMouse(const std::string& name, const std::any& ev) {
-  if (!scene_.lock()) {
+  const auto scene = scene_.lock();  // held to the end: see Set
+  if (!scene) {
     Dispatch(name, ev);
     return;
   }
@@ -127,7 +130,8 @@ void manager::onMouse(const std::string& name, const std::any& ev) {
 }
 
 void manager::onScroll(const std::string& name, const std::any& ev) {
-  if (!scene_.lock()) {
+  const auto scene = scene_.lock();
+  if (!scene) {
     Dispatch(name, ev);
     return;
   }
@@ -139,7 +143,8 @@ void manager::onCursor(const std::string& name, const std::any& ev) {
     focus->Dispatch(name, ev);
     return;
   }
-  if (!scene_.lock()) {
+  const auto scene = scene_.lock();
+  if (!scene) {
     Dispatch(name, ev);
     return;
   }

@@ -28,13 +28,17 @@ constexpr const char* OnMouseUpOut = "gui.OnMouseUpOut";
 class manager : public core::Dispatcher, public TimerManager {
  public:
   // Subscribes to the window's key, character, cursor, button and scroll
-  // events.
+  // events; the window must outlive the manager.
   explicit manager(window::IWindow& win);
+  // Unsubscribes from the window.
+  ~manager() override;
   manager(const manager&) = delete;
   manager& operator=(const manager&) = delete;
 
   // The tree searched for panels; held weakly, so a scene that goes away
-  // counts as none.
+  // counts as none. An event being routed holds it to the end, so a
+  // subscriber that drops the last owner of a root panel does not pull the
+  // panel away from under the walk up its chain.
   void Set(const std::shared_ptr<core::INode>& scene) { scene_ = scene; }
   window::IWindow& Window() const { return *win_; }
 

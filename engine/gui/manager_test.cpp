@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,56 @@ TEST_F(TreeTest, TargetDestroyedBySubscriberIsForgotten) {
   moveTo(90, 90);
   moveTo(500, 500);
   EXPECT_EQ(log, (Log{"C:gui.OnCursorEnter", "A:gui.OnCursorEnter", "A:gui.OnCursorLeave", "mgr:w.OnCursor"}));
+}
+
+// The scene root is the panel itself and the test its only owner; a
+// subscriber of its Enter or Leave drops it while the event walks up from
+// the child.
+TEST_F(RoutingTest, SceneRootPanelDroppedByASubscriberLivesToTheEndOfTheEvent) {
+  struct Case {
+    const char* event;
+    std::pair<float, float> from, to;
+    Log want;
+  };
+  const Case cases[] = {
+      {OnCursorEnter, {500, 500}, {5, 5}, {"child:gui.OnCursorEnter", "top:gui.OnCursorEnter", "child:w.OnCursor"}},
+      {OnCursorLeave, {5, 5}, {500, 500}, {"child:gui.OnCursorLeave", "top:gui.OnCursorLeave", "mgr:w.OnCursor"}},
+  };
+  for (const Case& c : cases) {
+    auto top = NewPanel(100, 100);
+    mgr.Set(top);
+    auto child = NewPanel(10, 10);
+    child->SetPositionZ(-0.5f);
+    top->Add(child);
+    for (const char* name : {OnCursorEnter, OnCursorLeave, window::OnCursor}) child->Subscribe(name, note("child"));
+    top->Subscribe(c.event, note("top"));
+    top->Subscribe(c.event, [&top](const std::string&, const std::any&) { top.reset(); });
+    const std::weak_ptr<Panel> watch = top;
+    top->UpdateMatrixWorld();
+    cursor = {c.from.first, c.from.second, 0};
+    win.Dispatch(window::OnCursor, &cursor);
+    log.clear();
+    cursor = {c.to.first, c.to.second, 0};
+    win.Dispatch(window::OnCursor, &cursor);
+    EXPECT_EQ(log, c.want) << c.event;
+    EXPECT_TRUE(watch.expired()) << c.event << ": let go once the event is done";
+  }
+}
+
+TEST(ManagerTest, UnsubscribesFromTheWindowWhenItGoes) {
+  testing::FakeWindow win;
+  auto counter = [](int& n) { return [&n](const std::string&, const std::any&) { ++n; }; };
+  int others = 0;
+  for (const char* name : kRouted) win.Subscribe(name, counter(others));
+  auto mgr = std::make_unique<manager>(win);
+  int broadcast = 0;
+  for (const char* name : kRouted) mgr->Subscribe(name, counter(broadcast));
+  window::CursorEvent cursor;
+  for (const char* name : kRouted) EXPECT_EQ(win.Dispatch(name, &cursor), 2) << name;
+  EXPECT_EQ(broadcast, 8);
+  mgr.reset();
+  for (const char* name : kRouted) EXPECT_EQ(win.Dispatch(name, &cursor), 1) << name;
+  EXPECT_EQ(others, 16) << "the window's other subscribers stay";
 }
 
 TEST(ManagerDeathTest, CursorEventOfAnotherKindIsFatal) {

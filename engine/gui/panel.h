@@ -137,7 +137,9 @@ class Panel : public core::Node, public IPanel {
   void SetBordersColor4(const math32::Color4& c) { udata_.bordersColor = c; }
   void SetPaddingsColor4(const math32::Color4& c) { udata_.paddingsColor = c; }
   void SetColor4(const math32::Color4& c) { udata_.contentColor = c; }
-  // Whether a child is placed in and clipped to this panel's content area.
+  // Whether this panel is placed in and clipped to its parent panel's
+  // content area (true) or placed from the parent's outer corner and never
+  // clipped (false).
   void SetBounded(bool bounded) { bounded_ = bounded; }
 
   const RectBounds& Margins() const { return marginSizes_; }

@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "gui/assets/assets.h"
 #include "text/font.h"
 
 namespace {
 
 text::Font DemoFont(double points, double scaleX, double scaleY) {
-  auto f = text::NewFont("/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf");
+  // The GUI's monospace font stands in for the demo's, which the engine
+  // cannot reach.
+  auto f = text::NewFontFromData(assets::MustAsset("fonts/FreeMono.ttf"));
   if (!f.ok()) {
     std::fprintf(stderr, "%s\n", f.error().message.c_str());
     std::exit(1);

@@ -9,26 +9,46 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "gui/assets/assets.h"
 
 namespace text {
 namespace {
 
-const char kFontPath[] = "/usr/share/fonts/truetype/freefont/FreeMonoBold.ttf";
+// The project's own fonts: the GUI's built-in ones. The monospace font has
+// no kerning table, the sans-serif one has.
+const char kMono[] = "fonts/FreeMono.ttf";
+const char kKerned[] = "fonts/FreeSans.ttf";
 
-std::vector<uint8_t> FontBytes() {
-  std::ifstream in(kFontPath, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<uint8_t> FontBytes(const char* name = kMono) { return assets::MustAsset(name); }
 
-Font MustFont() {
-  auto f = NewFont(kFontPath);
+Font MustFont(const char* name = kMono) {
+  auto f = NewFontFromData(FontBytes(name));
   EXPECT_TRUE(f.ok()) << f.error().message;
   return std::move(f).value();
 }
+
+// A FreeType face over a font's bytes, for reading design values directly.
+struct FreeTypeFace {
+  explicit FreeTypeFace(const char* name) : bytes(FontBytes(name)) {
+    FT_Init_FreeType(&lib);
+    FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+  }
+  ~FreeTypeFace() {
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+  }
+  FreeTypeFace(const FreeTypeFace&) = delete;
+  FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+
+  std::vector<uint8_t> bytes;
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+};
 
 // The font's design values, read with FreeType directly and unscaled.
 struct Design {
@@ -37,17 +57,13 @@ struct Design {
 };
 
 Design ReadDesign() {
-  FT_Library lib;
-  FT_Face face;
-  FT_Init_FreeType(&lib);
-  FT_New_Face(lib, kFontPath, 0, &face);
+  const FreeTypeFace ft(kMono);
+  FT_Face face = ft.face;
   Design d{double(face->units_per_EM), double(face->ascender), double(face->descender), 0, {}};
   FT_Load_Char(face, 'M', FT_LOAD_NO_SCALE);
   d.advanceM = double(face->glyph->advance.x);
   FT_Load_Char(face, 'H', FT_LOAD_NO_SCALE);
   FT_Outline_Get_CBox(&face->glyph->outline, &d.boxH);
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
   return d;
 }
 
@@ -222,26 +238,24 @@ TEST(Font, GlyphsArePlacedAtSubPixelPenPositions) {
   }
 }
 
-// A pair's kerning (FreeSerif has a kerning table; the monospace font none)
-// moves the second glyph: "AV" is narrower than "A" and "V" side by side.
+// A pair's kerning moves the second glyph: Cyrillic "УА", kerned in the
+// sans-serif font's table, is narrower than "У" and "А" side by side.
 TEST(Font, KerningMovesThePen) {
-  const char path[] = "/usr/share/fonts/truetype/freefont/FreeSerif.ttf";
-  FT_Library lib;
-  FT_Face face;
-  FT_Init_FreeType(&lib);
-  ASSERT_EQ(FT_New_Face(lib, path, 0, &face), 0);
-  FT_Set_Pixel_Sizes(face, 0, 50);
+  const char left[] = "\xD0\xA3", right[] = "\xD0\x90";  // U+0423, U+0410
   FT_Vector kern{};
-  FT_Get_Kerning(face, FT_Get_Char_Index(face, 'A'), FT_Get_Char_Index(face, 'V'), FT_KERNING_UNFITTED, &kern);
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
+  {
+    const FreeTypeFace ft(kKerned);
+    ASSERT_NE(ft.face, nullptr);
+    FT_Set_Pixel_Sizes(ft.face, 0, 50);
+    FT_Get_Kerning(ft.face, FT_Get_Char_Index(ft.face, 0x423), FT_Get_Char_Index(ft.face, 0x410),
+                   FT_KERNING_UNFITTED, &kern);
+  }
   ASSERT_LT(kern.x, -64);  // more than a pixel
 
-  auto f = NewFont(path);
-  ASSERT_TRUE(f.ok());
-  f->SetPointSize(50);
-  const double apart = f->MeasureText("A").Width + f->MeasureText("V").Width;
-  EXPECT_NEAR(f->MeasureText("AV").Width, apart + kern.x / 64.0, 2);
+  Font f = MustFont(kKerned);
+  f.SetPointSize(50);
+  const double apart = f.MeasureText(left).Width + f.MeasureText(right).Width;
+  EXPECT_NEAR(f.MeasureText(std::string(left) + right).Width, apart + kern.x / 64.0, 2);
 }
 
 TEST(Font, LinesAdvanceByTheLineHeight) {
@@ -411,6 +425,17 @@ TEST(NewFont, DamagedFontsAreSafeToUse) {
     canvas.DrawText(0, 0, "Ag\n\xE2\x82\xAC", *f);
     (void)f->MeasureText("Ag");
   }
+}
+
+TEST(NewFont, ReadsAFile) {
+  const std::vector<uint8_t> font = FontBytes();
+  const std::string path = ::testing::TempDir() + "text_test_font.ttf";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(font.data()), std::streamsize(font.size()));
+  auto f = NewFont(path);
+  std::remove(path.c_str());
+  ASSERT_TRUE(f.ok()) << f.error().message;
+  EXPECT_EQ(f->Metrics().LineHeight, kSettings[0].lineHeight);
+  EXPECT_EQ(f->MeasureText("MM").Width, MustFont().MeasureText("MM").Width);
 }
 
 TEST(NewEmbedFont, ReadsTheStore) {

@@ -1,11 +1,12 @@
 // The committed images, sprite sheet, skybox and font against what the demo
 // relies on: formats the engine's decoders accept, sizes the scene is built
-// for, and the regions, alpha rules and metrics its shaders and canvases
-// assume.
+// for, the regions, alpha rules and metrics its shaders and canvases assume,
+// and the font's licence.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <csetjmp>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +24,11 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+
+#include "demo_data.h"
+#include "text/font.h"
 
 namespace {
 
@@ -447,6 +454,17 @@ struct FontFile {
     }
 };
 
+// The demo's font read from the store as the demo reads it, at a size the
+// demo sets, drawing white.
+text::Font demoFont(double points, double scaleX, double scaleY) {
+    auto font = text::NewEmbedFont("data/font/font.ttf", data::Store());
+    if (!font.ok()) throw std::runtime_error(font.error().message);
+    font->SetPointSize(points);
+    font->SetScaleXY(scaleX, scaleY);
+    font->SetFgColor({1, 1, 1, 1});
+    return std::move(font).value();
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out(1);
     for (char c : text) {
@@ -458,106 +476,162 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-TEST(DataFont, IsMonospacedWithAGlyphForEveryCharacterOfTheTexts) {
+TEST(DataFont, IsMonospacedWithoutKerningWithAGlyphForEveryPrintableCharacter) {
     FontFile font;
     ASSERT_TRUE(FT_IS_SCALABLE(font.face));
-    std::vector<const char*> texts(std::begin(kIntro), std::end(kIntro));
-    texts.insert(texts.end(), std::begin(kCredits), std::end(kCredits));
-    texts.insert(texts.end(), std::begin(kScroller), std::end(kScroller));
+    EXPECT_FALSE(FT_HAS_KERNING(font.face));
+    std::string chars;
+    for (char c = 0x20; c < 0x7F; ++c) chars += c;
+    for (const char* text : kIntro) chars += text;
+    for (const char* text : kCredits) chars += text;
+    for (const char* text : kScroller) chars += text;
     FT_Pos advance = -1;
-    for (const char* text : texts)
-        for (const char* c = text; *c; ++c) {
-            if (*c == '\n') continue;
-            FT_UInt glyph = FT_Get_Char_Index(font.face, FT_ULong(uint8_t(*c)));
-            ASSERT_NE(glyph, 0u) << "no glyph for '" << *c << "'";
-            ASSERT_EQ(FT_Load_Glyph(font.face, glyph, FT_LOAD_NO_SCALE), 0);
-            if (advance < 0) advance = font.face->glyph->advance.x;
-            EXPECT_EQ(font.face->glyph->advance.x, advance) << "'" << *c << "'";
-        }
+    for (char c : chars) {
+        if (c == '\n') continue;
+        FT_UInt glyph = FT_Get_Char_Index(font.face, FT_ULong(uint8_t(c)));
+        ASSERT_NE(glyph, 0u) << "no glyph for '" << c << "'";
+        ASSERT_EQ(FT_Load_Glyph(font.face, glyph, FT_LOAD_NO_SCALE), 0);
+        if (advance < 0) advance = font.face->glyph->advance.x;
+        EXPECT_EQ(font.face->glyph->advance.x, advance) << "'" << c << "'";
+    }
 }
 
-// Lays text out as the engine's canvases do (first baseline at the rounded
-// ascent below y, lines a rounded-up line height apart, no hinting) and
-// returns the rows and columns that receive ink.
+// The scroller moves its window by 32 × (1 − fract(p)) pixels, which is
+// smooth only if each glyph advances exactly 32 pixels at its size (32
+// points, scale (1, 3)). A row of 64 copies measures 64 advances in 1/64
+// pixel, so any fraction shows.
+TEST(DataFont, EveryPrintableGlyphAdvancesExactly32PixelsAtTheScrollerSize) {
+    text::Font font = demoFont(32, 1, 3);
+    for (char c = 0x20; c < 0x7F; ++c)
+        EXPECT_EQ(font.MeasureText(std::string(64, c)).Width, 64 * 32) << "'" << c << "'";
+}
+
+// The rows and columns that receive ink, in canvas coordinates.
 struct Ink {
     int top = 1 << 30, bottom = -(1 << 30), left = 1 << 30, right = -(1 << 30);
-    long baseline = 0;
     bool any() const { return top <= bottom; }
 };
 
-std::vector<Ink> layout(FontFile& font, double points, double dpi, int y, const std::string& text) {
-    FT_Face face = font.face;
-    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(points * 64)), FT_UInt(std::lround(dpi)),
-                         FT_UInt(std::lround(dpi))))
-        throw std::runtime_error("FT_Set_Char_Size");
-    const double ppem = points * dpi / 72.0;
-    const long ascent = std::lround(face->ascender * ppem * 64 / face->units_per_EM);
-    const long descent = std::lround(-face->descender * ppem * 64 / face->units_per_EM);
-    long baseline = y + ((ascent + 32) >> 6);
-    const long height = (ascent + descent + 63) >> 6;
-    std::vector<Ink> out;
-    for (const std::string& line : lines(text)) {
-        Ink ink;
-        ink.baseline = baseline;
-        double pen = 0;
-        for (char c : line) {
-            if (FT_Load_Char(face, FT_ULong(uint8_t(c)), FT_LOAD_RENDER | FT_LOAD_NO_HINTING))
-                throw std::runtime_error("FT_Load_Char");
-            const FT_Bitmap& bm = face->glyph->bitmap;
-            for (unsigned r = 0; r < bm.rows; ++r)
-                for (unsigned k = 0; k < bm.width; ++k) {
-                    if (bm.buffer[long(r) * bm.pitch + k] == 0) continue;
-                    int row = int(baseline) - face->glyph->bitmap_top + int(r);
-                    int col = int(pen) + face->glyph->bitmap_left + int(k);
-                    ink.top = std::min(ink.top, row);
-                    ink.bottom = std::max(ink.bottom, row);
-                    ink.left = std::min(ink.left, col);
-                    ink.right = std::max(ink.right, col);
-                }
-            pen += face->glyph->linearHoriAdvance / 65536.0;
+// Where line `shown` of `text` drawn at (x, y) puts ink: the text is drawn
+// through the engine with every other line blanked, on a canvas with room on
+// every side so that nothing is clipped.
+Ink inkOfLine(text::Font& font, const std::string& text, size_t shown, int x, int y, int width, int height) {
+    constexpr int kRoom = 256;
+    std::string only;
+    const std::vector<std::string> all = lines(text);
+    for (size_t i = 0; i < all.size(); ++i)
+        only += (i ? "\n" : "") + (i == shown ? all[i] : std::string(all[i].size(), ' '));
+    text::Canvas canvas = text::NewCanvas(width + 2 * kRoom, height + 2 * kRoom, {0, 0, 0, 1});
+    canvas.DrawText(x + kRoom, y + kRoom, only, font);
+    Ink ink;
+    for (int row = 0; row < canvas.RGBA.Height(); ++row)
+        for (int col = 0; col < canvas.RGBA.Width(); ++col) {
+            if (canvas.RGBA.At(col, row).R == 0) continue;
+            ink.top = std::min(ink.top, row - kRoom);
+            ink.bottom = std::max(ink.bottom, row - kRoom);
+            ink.left = std::min(ink.left, col - kRoom);
+            ink.right = std::max(ink.right, col - kRoom);
         }
-        out.push_back(ink);
-        baseline += height;
-    }
-    return out;
+    return ink;
 }
 
 TEST(DataFont, TextsFitTheirCanvases) {
-    FontFile font;
     struct Case {
         const char* what;
-        double points, dpi;
+        double points, scaleX, scaleY;  // as the timeline sets them
         int width, height, y;
         std::vector<const char*> texts;
-        bool wholeLine;     // false: the scroller clips its window at the sides and
-                            // stands its letters on the bottom row, so only the
-                            // baseline and the tops must fit
+        bool sidesFit;      // false: the scroller clips its window at the sides
         size_t linesShown;  // later lines must fall wholly below the canvas
     };
     const Case cases[] = {
-        {"intro", 50, 72, 512, 64, 0, {std::begin(kIntro), std::end(kIntro)}, true, 1},
-        {"scroller", 32, 72 * std::sqrt(3.0), 256, 64, 20, {std::begin(kScroller), std::end(kScroller)}, false, 1},
-        {"credits", 32, 72, 400, 64, 0, {std::begin(kCredits), std::end(kCredits)}, true, 2},
+        {"intro", 50, 0, 0, 512, 64, 0, {std::begin(kIntro), std::end(kIntro)}, true, 1},
+        {"scroller", 32, 1, 3, 256, 64, 20, {std::begin(kScroller), std::end(kScroller)}, false, 1},
+        {"credits", 32, 1, 1, 400, 64, 0, {std::begin(kCredits), std::end(kCredits)}, true, 2},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        text::Font font = demoFont(c.points, c.scaleX, c.scaleY);
+        const text::FontMetrics m = font.Metrics();
         for (const char* text : c.texts) {
             SCOPED_TRACE(std::string(c.what) + ": " + text);
-            std::vector<Ink> ink = layout(font, c.points, c.dpi, c.y, text);
-            for (size_t i = 0; i < ink.size(); ++i) {
-                if (!ink[i].any()) continue;
+            const size_t count = lines(text).size();
+            for (size_t i = 0; i < count; ++i) {
+                const Ink ink = inkOfLine(font, text, i, 0, c.y, c.width, c.height);
+                if (!ink.any()) continue;
                 if (i < c.linesShown) {
-                    EXPECT_GE(ink[i].top, 0) << "line " << i;
-                    EXPECT_LE(ink[i].baseline, c.height) << "line " << i;
-                    if (c.wholeLine) {
-                        EXPECT_LT(ink[i].bottom, c.height) << "line " << i;
-                        EXPECT_GE(ink[i].left, 0) << "line " << i;
-                        EXPECT_LT(ink[i].right, c.width) << "line " << i;
+                    const int baseline = c.y + ((m.Ascent + 32) >> 6) + int(i) * m.LineHeight;
+                    EXPECT_LE(baseline, c.height) << "line " << i;
+                    EXPECT_GE(ink.top, 0) << "line " << i;
+                    EXPECT_LT(ink.bottom, c.height) << "line " << i << ": descenders cut";
+                    if (c.sidesFit) {
+                        EXPECT_GE(ink.left, 0) << "line " << i;
+                        EXPECT_LT(ink.right, c.width) << "line " << i;
                     }
                 } else {
-                    EXPECT_GE(ink[i].top, c.height) << "line " << i << " shows a sliver";
+                    EXPECT_GE(ink.top, c.height) << "line " << i << " shows a sliver";
                 }
             }
         }
+    }
+}
+
+// A name record of the font (Windows platform), as ASCII; empty if absent.
+std::string nameRecord(FT_Face face, FT_UShort id) {
+    for (FT_UInt i = 0, n = FT_Get_Sfnt_Name_Count(face); i < n; ++i) {
+        FT_SfntName name;
+        if (FT_Get_Sfnt_Name(face, i, &name) || name.name_id != id || name.platform_id != TT_PLATFORM_MICROSOFT)
+            continue;
+        std::string text;
+        for (FT_UInt k = 1; k < name.string_len; k += 2) text += char(name.string[k]);  // UTF-16BE
+        return text;
+    }
+    return "";
+}
+
+// Letters only, in lower case: "Courier Prime" and "CourierPrime-Bold" meet.
+std::string folded(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (std::isalpha(uint8_t(c))) out += char(std::tolower(uint8_t(c)));
+    return out;
+}
+
+TEST(DataFont, IsUnderTheOpenFontLicenseAndAvoidsItsReservedNames) {
+    FontFile font;
+    const std::vector<uint8_t> bytes = readFile("font/LICENSE");
+    const std::string licence(bytes.begin(), bytes.end());
+    EXPECT_NE(licence.find("SIL OPEN FONT LICENSE Version 1.1"), std::string::npos);
+    EXPECT_NE(licence.find("embed, modify"), std::string::npos) << "the licence's permission to embed";
+    EXPECT_EQ(FT_Get_FSType_Flags(font.face), 0) << "embedding restricted";
+
+    // The font carries its copyright and the same licence in its name table,
+    // so a program that embeds it carries them too.
+    const std::string copyright = nameRecord(font.face, TT_NAME_ID_COPYRIGHT);
+    const std::string record = nameRecord(font.face, TT_NAME_ID_LICENSE);
+    ASSERT_FALSE(copyright.empty());
+    ASSERT_GE(licence.size(), record.size());
+    EXPECT_EQ(licence.substr(licence.size() - record.size()), record);
+    EXPECT_EQ(record.rfind(copyright, 0), 0u);
+
+    // A Modified Version may not be named with the original's Reserved Font
+    // Names.
+    std::vector<std::string> reserved;
+    const std::regex statement("Reserved Font Names? ([^.]+)\\.");
+    const std::regex separator(", | and ");
+    for (auto it = std::sregex_iterator(licence.begin(), licence.end(), statement); it != std::sregex_iterator(); ++it) {
+        const std::string names = (*it)[1].str();
+        for (auto part = std::sregex_token_iterator(names.begin(), names.end(), separator, -1);
+             part != std::sregex_token_iterator(); ++part)
+            reserved.push_back(folded(*part));
+    }
+    ASSERT_FALSE(reserved.empty()) << "the licence names no Reserved Font Name";
+    const FT_UShort presented[] = {TT_NAME_ID_FONT_FAMILY, TT_NAME_ID_FULL_NAME, TT_NAME_ID_PS_NAME,
+                                   TT_NAME_ID_TYPOGRAPHIC_FAMILY, TT_NAME_ID_WWS_FAMILY};
+    EXPECT_FALSE(nameRecord(font.face, TT_NAME_ID_FONT_FAMILY).empty());
+    for (FT_UShort id : presented)
+        for (const std::string& name : reserved)
+            EXPECT_EQ(folded(nameRecord(font.face, id)).find(name), std::string::npos)
+                << "name " << id << " uses the reserved name \"" << name << "\"";
 }
 
 }  // namespace
