@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 # What building and running need.
 BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config python3 gzip
-  libglfw3-dev libopenal-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libglfw3-dev libopenal-dev libx11-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev
   fonts-freefont-ttf fonts-material-design-icons-iconfont
   xvfb xauth
 )

@@ -3,9 +3,12 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "gui/init.h"
+#include "platform/platform.h"
 #include "util/logger/logger.h"
 #include "util/panic.h"
 
@@ -17,8 +20,8 @@ logger::Logger& Log() {
   return *l;
 }
 
-// Never released: at process exit its renderer's programs would be deleted
-// through the GL state object that Run has already destroyed with the window.
+// Never deleted: it serves until the process ends, and Run releases the
+// window, its GL state and the audio device, all it holds beyond memory.
 Application*& instance() {
   static Application* app = nullptr;
   return app;
@@ -40,6 +43,7 @@ void Application::create(int width, int height, const std::string& title) {
   gui::Init();
   if (auto st = window::Init(width, height, title); !st) util::Panic("%s", st.error().message.c_str());
   win_ = &dynamic_cast<window::GlfwWindow&>(window::Get());
+  platform::SetDisplayLostHandler(&Application::displayLost);
   // Without a device the program runs silently.
   (void)openDefaultAudioDevice();
   keyState_ = window::NewKeyState(*this);
@@ -56,7 +60,8 @@ util::Status Application::openDefaultAudioDevice() {
   if (al::IsDeviceExtensionPresent(audioDev_, "ALC_EXT_EFX")) attributes = {al::kMaxAuxiliarySends, 4};
   auto ctx = al::CreateContext(audioDev_, attributes);
   if (!ctx) return util::Errorf("creating OpenAL context: %s", ctx.error().message.c_str());
-  if (auto st = al::MakeContextCurrent(*ctx); !st) {
+  audioCtx_ = *ctx;
+  if (auto st = al::MakeContextCurrent(audioCtx_); !st) {
     return util::Errorf("setting OpenAL context current: %s", st.error().message.c_str());
   }
 
@@ -75,13 +80,43 @@ void Application::Run(const UpdateFunc& update) {
     glfwSwapBuffers(win_->Handle());
     win_->PollEvents();
   }
-  shutDown();
+  end();
+  Destroy();
 }
 
-void Application::shutDown() {
+// Once, whichever way the run ends: the subscribers of OnExit stop what uses
+// the audio device, then it goes.
+void Application::end() {
+  if (std::exchange(ended_, true)) return;
   Dispatch(OnExit, {});
-  if (audioDev_.IsOpen()) (void)al::CloseDevice(audioDev_);
-  Destroy();
+  closeAudio();
+}
+
+// No context current, the context destroyed, then the device closed; a step
+// that fails is logged, and the device is closed all the same.
+void Application::closeAudio() {
+  if (audioCtx_.cctx != nullptr) {
+    if (auto released = al::MakeContextCurrent({}); !released) {
+      Log().Error("releasing the OpenAL context: %s", released.error().message.c_str());
+    } else if (auto destroyed = al::DestroyContext(audioCtx_); !destroyed) {
+      Log().Error("destroying the OpenAL context: %s", destroyed.error().message.c_str());
+    }
+  }
+  if (!audioDev_.IsOpen()) return;
+  if (auto closed = al::CloseDevice(audioDev_); !closed) {
+    Log().Error("closing the OpenAL device: %s", closed.error().message.c_str());
+  }
+}
+
+// The window and GL went with the display. The run ends without them, and
+// the process ends before any static object goes, so that nothing still
+// running can meet one half destroyed.
+void Application::displayLost() {
+  std::fflush(stdout);
+  std::fputs("the connection to the display is lost\n", stderr);
+  instance()->end();
+  std::fflush(stdout);
+  platform::ExitNow(1);
 }
 
 void Application::Exit() { glfwSetWindowShouldClose(win_->Handle(), GLFW_TRUE); }

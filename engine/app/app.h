@@ -16,8 +16,10 @@
 
 namespace app {
 
-// Dispatched on the window once the main loop has ended, before the audio
-// device is closed and the window destroyed. Carries no value.
+// Dispatched on the window once, when the run ends: after the main loop, or
+// when the display is lost (the window and GL are gone then). The audio
+// device is still open: subscribers stop what uses it, such as a music
+// player's worker thread. Carries no value.
 constexpr const char* OnExit = "app.OnExit";
 
 // The per-frame function: the renderer and the time since the previous frame began.
@@ -32,6 +34,9 @@ class Application final : public window::IWindow {
 
   // Loops until the window's close flag is set, then dispatches OnExit,
   // closes the audio device and destroys the window. Once per process.
+  // Should the display be lost, at any time after App, OnExit is dispatched,
+  // the audio closed, one line said on standard error and the process ends
+  // at once with status 1.
   void Run(const UpdateFunc& update);
   // Sets the window's close flag: the loop ends after the current frame.
   void Exit();
@@ -63,12 +68,16 @@ class Application final : public window::IWindow {
   Application() = default;
   void create(int width, int height, const std::string& title);
   util::Status openDefaultAudioDevice();
-  void shutDown();
+  void end();
+  void closeAudio();
+  [[noreturn]] static void displayLost();
 
   window::GlfwWindow* win_ = nullptr;
   std::unique_ptr<window::KeyState> keyState_;
   std::unique_ptr<renderer::Renderer> renderer_;
   al::Device audioDev_;  // not open when the default device could not be set up
+  al::Context audioCtx_;  // none when it could not be created
+  bool ended_ = false;
   Clock::time_point frameStart_;
   std::chrono::nanoseconds frameDelta_{0};
 };

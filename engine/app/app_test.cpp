@@ -3,6 +3,9 @@
 // display.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -31,7 +34,11 @@ struct AudioCase {
 class AppRun : public ::testing::TestWithParam<AudioCase> {};
 
 TEST_P(AppRun, StartsRunsAndShutsDown) {
-  const auto r = testsupport::RunCommand(std::string("ALSOFT_DRIVERS=") + GetParam().drivers + " " + APP_PROBE);
+  // The library's warnings go to a file of their own.
+  const std::string alLog = ::testing::TempDir() + "openal." + GetParam().drivers + ".log";
+  std::remove(alLog.c_str());
+  const auto r = testsupport::RunCommand(std::string("ALSOFT_LOGLEVEL=2 ALSOFT_LOGFILE=") + alLog +
+                                         " ALSOFT_DRIVERS=" + GetParam().drivers + " " + APP_PROBE);
   ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const Report got = Parse(r.output);
@@ -65,17 +72,32 @@ TEST_P(AppRun, StartsRunsAndShutsDown) {
     ASSERT_NE(it, got.end()) << name << " missing from:\n" << r.output;
     EXPECT_EQ(it->second, value) << name;
   }
+  // The library warns from alcCloseDevice when it has to release a context
+  // left alive on the device.
+  std::ifstream in(alLog);
+  const std::string log{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(log.find("alcCloseDevice"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AppRun,
                          ::testing::Values(AudioCase{"null", "1"}, AudioCase{"nosuchbackend", "0"}),
                          [](const auto& info) { return std::string(info.param.drivers); });
 
-TEST(App, WithoutDisplayAbortsWithTheWindowError) {
-  const auto r = testsupport::RunCommand(std::string("env -u DISPLAY ") + APP_PROBE + " 2>&1");
-  EXPECT_FALSE(r.exited && r.exitCode == 0) << r.output;
-  EXPECT_NE(r.output.find("DISPLAY"), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.find("same_object"), std::string::npos) << r.output;
+// The abort says what is missing, then the window system's words.
+TEST(App, AbortsWithTheWindowErrorWhenItCannotOpenOne) {
+  const struct {
+    const char* env;
+    const char* says;
+  } cases[] = {
+      {"env -u DISPLAY", "a display is required: X11: The DISPLAY environment variable is missing\n"},
+      {"MESA_GL_VERSION_OVERRIDE=3.2", "OpenGL 3.3 core profile is required: GLX: "},
+  };
+  for (const auto& c : cases) {
+    const auto r = testsupport::RunCommand(std::string(c.env) + " " + APP_PROBE + " 2>&1");
+    EXPECT_FALSE(r.exited && r.exitCode == 0) << r.output;
+    EXPECT_EQ(r.output.rfind(c.says, 0), 0u) << r.output;
+    EXPECT_EQ(r.output.find("same_object"), std::string::npos) << r.output;
+  }
 }
 
 }  // namespace

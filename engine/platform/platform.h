@@ -25,4 +25,18 @@ void ReleaseGLLibrary();
 // handlers run. Flush what must reach the console first.
 [[noreturn]] void ExitNow(int status);
 
+// Opens the null device on each of the standard descriptors 0, 1 and 2 that
+// is closed, so that no file opened later (the display connection among
+// them) takes its number and receives what is meant for the console. Call
+// first in main, before anything opens a file.
+void ReopenClosedStandardStreams();
+
+// Called when the connection to the display is lost: the display server is
+// gone or has closed the connection. It runs on the thread that found out,
+// must not use the window system or GL again, and ends the process; should it
+// return, the process ends at once with status 1. A loss while it runs ends
+// the process at once too. Windows has no such connection and never calls it.
+using DisplayLostHandler = void (*)();
+void SetDisplayLostHandler(DisplayLostHandler handler);
+
 }  // namespace platform

@@ -1,7 +1,12 @@
 #include "platform/platform.h"
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 
 namespace platform {
 namespace {
@@ -9,6 +14,18 @@ namespace {
 void* library;
 using GetProcAddressFn = void* (*)(const unsigned char*);
 GetProcAddressFn glXGetProcAddressARB;
+
+std::atomic<DisplayLostHandler> displayLostHandler{nullptr};
+std::atomic<bool> displayLost{false};
+
+// Xlib calls exit() once this returns, and exit() tears down static objects
+// under threads that may still use them: it never returns.
+[[noreturn]] int onDisplayIOError(Display*) {
+  if (!displayLost.exchange(true)) {
+    if (DisplayLostHandler handler = displayLostHandler.load()) handler();
+  }
+  ExitNow(1);
+}
 
 }  // namespace
 
@@ -31,5 +48,21 @@ void* GLProcAddress(const char* name) {
 void ReleaseGLLibrary() {}
 
 void ExitNow(int status) { _exit(status); }
+
+void ReopenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Takes the lowest free number: `fd` itself, as those below it are open by now.
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null < 0 || null == fd) continue;
+    dup2(null, fd);
+    close(null);
+  }
+}
+
+void SetDisplayLostHandler(DisplayLostHandler handler) {
+  displayLostHandler.store(handler);
+  XSetIOErrorHandler(onDisplayIOError);
+}
 
 }  // namespace platform

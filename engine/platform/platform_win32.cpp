@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace platform {
 namespace {
 
@@ -27,5 +29,19 @@ void ReleaseGLLibrary() {
 }
 
 void ExitNow(int status) { ExitProcess(static_cast<UINT>(status)); }
+
+void ReopenClosedStandardStreams() {
+  const struct {
+    FILE* stream;
+    const char* mode;
+  } streams[] = {{stdin, "r"}, {stdout, "w"}, {stderr, "w"}};
+  // The C runtime leaves a stream without a descriptor (-2) when the process
+  // started without that standard handle.
+  for (const auto& s : streams) {
+    if (_fileno(s.stream) < 0) (void)std::freopen("NUL", s.mode, s.stream);
+  }
+}
+
+void SetDisplayLostHandler(DisplayLostHandler) {}
 
 }  // namespace platform

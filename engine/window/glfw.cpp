@@ -29,6 +29,11 @@ util::Error glfwFailure(const char* fallback) {
   return util::Error{description != nullptr ? description : fallback};
 }
 
+// What the program needs, then GLFW's own words on why it is missing.
+util::Error startFailure(const char* needed) {
+  return util::Errorf("%s: %s", needed, glfwFailure("no reason given").message.c_str());
+}
+
 // Cursor keys 0..5, by GLFW standard shape.
 constexpr int kStandardShapes[] = {GLFW_ARROW_CURSOR, GLFW_IBEAM_CURSOR,   GLFW_CROSSHAIR_CURSOR,
                                    GLFW_HAND_CURSOR,  GLFW_HRESIZE_CURSOR, GLFW_VRESIZE_CURSOR};
@@ -74,7 +79,7 @@ struct GlfwWindow::Glfw {
   ~Glfw() { glfwTerminate(); }
 
   static util::Result<std::unique_ptr<Glfw>> Start() {
-    if (glfwInit() != GLFW_TRUE) return glfwFailure("glfwInit failed");
+    if (glfwInit() != GLFW_TRUE) return startFailure("a display is required");
     return std::unique_ptr<Glfw>(new Glfw());
   }
 
@@ -105,7 +110,7 @@ util::Status GlfwWindow::open(int width, int height, const std::string& title) {
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_SAMPLES, 8);
   window_.reset(glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr));
-  if (!window_) return glfwFailure("cannot create the window");
+  if (!window_) return startFailure("OpenGL 3.3 core profile is required");
   glfwSetWindowUserPointer(window_.get(), this);
   glfwMakeContextCurrent(window_.get());
 
@@ -184,6 +189,11 @@ void GlfwWindow::SetCursor(Cursor cursor) {
 bool GlfwWindow::HasCursor(Cursor cursor) const {
   const auto it = cursors_.find(cursor);
   return it != cursors_.end() && it->second != nullptr;
+}
+
+gls::GLS& GlfwWindow::Gls() {
+  if (!gls_) util::Panic("Gls: the window and its GL state are destroyed");
+  return *gls_;
 }
 
 void GlfwWindow::Destroy() {

@@ -32,7 +32,7 @@ class GlfwWindow final : public IWindow, public core::Dispatcher {
   std::pair<int, int> GetFramebufferSize() const override;
   std::pair<double, double> GetScale() const override { return {scaleX_, scaleY_}; }
   std::pair<int, int> GetSize() const override;
-  gls::GLS& Gls() override { return *gls_; }
+  gls::GLS& Gls() override;
   void SetCursor(Cursor cursor) override;
   void SetFullScreen(bool full) override;
 

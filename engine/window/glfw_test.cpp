@@ -108,16 +108,38 @@ TEST(WindowDeathTest, GetBeforeInitAndASecondInitAbort) {
       "can only call window.Init\\(\\) once");
 }
 
-TEST(WindowDeathTest, InitWithoutADisplayReturnsGlfwsErrorAndLeavesNoWindow) {
+// A failed Init says first what the program needs, then GLFW's words, and leaves no window.
+TEST(WindowDeathTest, InitFailuresSayWhatIsNeededThenWhyAndLeaveNoWindow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    std::function<void()> spoil;
+    const char* says;
+  } cases[] = {
+      {[] { unsetenv("DISPLAY"); }, "a display is required: X11: The DISPLAY environment variable is missing"},
+      // Mesa then offers no 3.3 core context.
+      {[] { setenv("MESA_GL_VERSION_OVERRIDE", "3.2", 1); },
+       "OpenGL 3.3 core profile is required: GLX: Failed to create context: GLXBadFBConfig"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DEATH(
+        {
+          c.spoil();
+          auto st = window::Init(100, 100, "nowhere");
+          std::fprintf(stderr, "Init: %s\n", st.ok() ? "ok" : st.error().message.c_str());
+          window::Get();
+        },
+        std::string("Init: ") + c.says + "\n.*need to call window.Init\\(\\) first");
+  }
+}
+
+TEST(WindowDeathTest, GlsAbortsOnceTheWindowIsDestroyed) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
-        unsetenv("DISPLAY");
-        auto st = window::Init(100, 100, "nowhere");
-        std::fprintf(stderr, "Init: %s\n", st.ok() ? "ok" : st.error().message.c_str());
-        window::Get();
+        Win().Destroy();
+        Win().Gls();
       },
-      "Init: X11: The DISPLAY environment variable is missing.*need to call window.Init\\(\\) first");
+      "Gls: the window and its GL state are destroyed");
 }
 
 TEST(Window, OpensWithA33CoreContextStateAndCursors) {

@@ -102,6 +102,7 @@ class IWindow : public virtual core::IDispatcher {
   // Framebuffer size divided by window size, per axis, as of the last size event.
   virtual std::pair<double, double> GetScale() const = 0;
   virtual std::pair<int, int> GetSize() const = 0;
+  // The GL state object; asking for it once the window is destroyed aborts.
   virtual gls::GLS& Gls() = 0;
   virtual void SetCursor(Cursor cursor) = 0;
   // Full screen on the primary monitor at its video mode, or back to the

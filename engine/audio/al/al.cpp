@@ -90,6 +90,16 @@ util::Status MakeContextCurrent(const Context& context) {
   return {};
 }
 
+util::Status DestroyContext(Context& context) {
+  ALCcontext* cctx = std::exchange(context.cctx, nullptr);
+  // No device for a context the library does not know: the error is then
+  // recorded on no device.
+  ALCdevice* cdev = alcGetContextsDevice(cctx);
+  alcDestroyContext(cctx);
+  if (const ALCenum code = alcGetError(cdev); code != ALC_NO_ERROR) return namedError(static_cast<uint32_t>(code));
+  return {};
+}
+
 std::string GetString(int32_t param) {
   const ALchar* s = alGetString(param);
   return s == nullptr ? std::string() : std::string(s);

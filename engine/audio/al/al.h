@@ -62,7 +62,7 @@ class Device {
   ALCdevice* cdev_ = nullptr;
 };
 
-// A context of a device. The library releases it with its device.
+// A context of a device, destroyed by DestroyContext before its device closes.
 struct Context {
   ALCcontext* cctx = nullptr;
 };
@@ -70,7 +70,10 @@ struct Context {
 util::Result<Device> OpenDevice(const std::string& name);
 util::Status CloseDevice(Device& device);
 util::Result<Context> CreateContext(const Device& device, std::span<const int> attributes);
+// An empty Context makes no context current.
 util::Status MakeContextCurrent(const Context& context);
+// Destroys a context that is not current and empties `context`.
+util::Status DestroyContext(Context& context);
 // A copy of the library's string for `param`; "" when there is none.
 std::string GetString(int32_t param);
 // The AL-level query, answered for the current context.

@@ -56,6 +56,16 @@ TEST(Al, OpensTheDefaultDeviceAndAContext) {
   ASSERT_FALSE(missing.ok());
   EXPECT_TRUE(isTableName(missing.error())) << missing.error().message;
 
+  // Shut down in the library's order: no context current, the context gone,
+  // then the device.
+  ASSERT_TRUE(MakeContextCurrent({}).ok());
+  EXPECT_EQ(alcGetCurrentContext(), nullptr);
+  EXPECT_TRUE(DestroyContext(*context).ok());
+  EXPECT_EQ(context->cctx, nullptr);
+  const auto none = DestroyContext(*context);
+  ASSERT_FALSE(none.ok()) << "no context to destroy";
+  EXPECT_TRUE(isTableName(none.error()));
+
   EXPECT_TRUE(CloseDevice(*device).ok());
   EXPECT_FALSE(device->IsOpen());
   const auto again = CloseDevice(*device);
