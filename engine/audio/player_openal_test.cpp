@@ -13,6 +13,7 @@
 #include "audio/oggvorbis/ogg.h"
 #include "audio/oggvorbis/testing/streams.h"
 #include "audio/player.h"
+#include "testsupport/environment.h"
 
 namespace audio {
 namespace {
@@ -78,8 +79,8 @@ TEST(PlayerOpenAL, MusicReachesTheOutput) {
   const std::string dir = vorbis::testing::ScratchDir();
   const std::string wav = dir + "/mix.wav";
   std::ofstream(dir + "/alsoft.conf") << "[general]\ndrivers=wave\nfrequency=48000\n[wave]\nfile=" << wav << "\n";
-  setenv("ALSOFT_CONF", (dir + "/alsoft.conf").c_str(), 1);
-  unsetenv("ALSOFT_DRIVERS");
+  testsupport::SetEnv("ALSOFT_CONF", dir + "/alsoft.conf");
+  testsupport::UnsetEnv("ALSOFT_DRIVERS");
 
   // Mono, so that it reaches every output channel alike.
   const auto ogg = oggvorbis::testing::ReadBytes(
