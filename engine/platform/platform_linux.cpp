@@ -66,3 +66,9 @@ void SetDisplayLostHandler(DisplayLostHandler handler) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+void UseBinaryStandardOutput() {}
+
+}  // namespace platform

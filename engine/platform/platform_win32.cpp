@@ -45,3 +45,14 @@ void ReopenClosedStandardStreams() {
 void SetDisplayLostHandler(DisplayLostHandler) {}
 
 }  // namespace platform
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+namespace platform {
+
+void UseBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
+
+}  // namespace platform
