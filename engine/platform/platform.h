@@ -39,10 +39,6 @@ void ReopenClosedStandardStreams();
 using DisplayLostHandler = void (*)();
 void SetDisplayLostHandler(DisplayLostHandler handler);
 
-}  // namespace platform
-
-namespace platform {
-
 // Standard output carries the bytes as written, for programs that write
 // binary data there (Windows would turn "\n" into "\r\n").
 void UseBinaryStandardOutput();

@@ -65,10 +65,6 @@ void SetDisplayLostHandler(DisplayLostHandler handler) {
   XSetIOErrorHandler(onDisplayIOError);
 }
 
-}  // namespace platform
-
-namespace platform {
-
 void UseBinaryStandardOutput() {}
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -43,15 +45,6 @@ void ReopenClosedStandardStreams() {
 }
 
 void SetDisplayLostHandler(DisplayLostHandler) {}
-
-}  // namespace platform
-
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
-
-namespace platform {
 
 void UseBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
