@@ -209,7 +209,7 @@ build_into_windows_prefix() {  # <name> <source dir> <CMake options...>
     cmake --install "$dir" >>"$dir.log" 2>&1 || { tail -n 30 "$dir.log" >&2; return 1; }
 }
 
-wine_program() { dpkg -L wine64 | grep -m1 '/wine64$'; }
+wine_program() { dpkg -L wine64 | grep '/wine64$'; }
 
 # Configures the Windows build (libraries first) and builds the given targets.
 build_windows() {  # [--target <target>]
@@ -234,8 +234,8 @@ cmd_windows() {
 }
 
 # The Windows build's tests under Wine, on a virtual display, in a fresh
-# Wine prefix; then its oggdec against the Linux one on the test matrix
-# (needs the Linux build in build/test).
+# Wine prefix; then its oggdec against the Linux one (from build/test) on
+# the test matrix.
 cmd_test_windows() {
   local started=$SECONDS
   install_missing "${TEST_PACKAGES[@]}"
@@ -243,7 +243,7 @@ cmd_test_windows() {
   export WINEPREFIX="$PWD/build/wine" WINEDEBUG=-all ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
   local wine wineserver
   wine=$(wine_program)
-  wineserver=$(dpkg -L wine64 | grep -m1 '/wineserver64$')
+  wineserver=$(dpkg -L wine64 | grep '/wineserver64$')
   rm -rf "$WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1
   "$wineserver" -w  # the prefix is complete only once wineboot's processes end
