@@ -148,7 +148,9 @@ bool floor1::Decode(bitReader& reader, std::span<const codebook> codebooks, floo
   return true;
 }
 
-void floor1::Apply(std::span<float> v, const floorData& data) {
+// The curve is finite: zeros stay zero, and are skipped.
+void floor1::Apply(std::span<float> v, size_t nonzero, const floorData& data) {
+  v = v.first(std::min(nonzero, v.size()));
   const int32_t range = kRanges[multiplier - 1];
   step2[0] = step2[1] = true;
   finalY[0] = data.y[0] & kValueMask;

@@ -79,7 +79,7 @@ TEST(Floor1Test, SynthesisesRisingAndFallingPoints) {
     floorData data;
     data.y = c.y;
     std::vector<float> v(128, 1.0f);
-    f.Apply(v, data);
+    f.Apply(v, v.size(), data);
     EXPECT_EQ(f.finalY, c.finalY);
   }
 }
@@ -98,7 +98,7 @@ TEST(Floor1Test, CorruptValuesStayInsideTheTable) {
   floorData data;
   data.y = {127, 1 << 20, 5000, 1 << 23, 3};
   std::vector<float> v(256, 1.0f);
-  f.Apply(v, data);  // an index outside 0..255 would show under the sanitizers
+  f.Apply(v, v.size(), data);  // an index outside 0..255 would show under the sanitizers
   for (float x : v) EXPECT_LE(x, 1.0f);
 }
 
@@ -120,7 +120,7 @@ TEST(Floor0Test, CurveFollowsTheLineSpectralPairFormula) {
     data.coefficients = {0.3f, 0.9f, 1.7f, 2.4f};
     data.coefficients.resize(static_cast<size_t>(order));
     std::vector<float> v(64, 1.0f);
-    f.Apply(v, data);
+    f.Apply(v, v.size(), data);
     for (uint32_t i = 0; i < v.size(); ++i) {
       const int map = f.mapResult(i, 64);
       const double omega = M_PI * map / 32, c = std::cos(omega);
