@@ -28,8 +28,10 @@ util::Result<std::span<float>> Decoder::decodePacket(bitReader& reader, std::spa
 
   decodeFloors(reader, m);
   decodeResidue(reader, m, half);
-  inverseCoupling(m, half);
-  applyFloor(half, spectrumEnd(m, half));
+  // Above the residues' end every channel's spectrum stays zero.
+  const uint32_t nonzero = spectrumEnd(m, half);
+  inverseCoupling(m, nonzero);
+  applyFloor(half, nonzero);
   for (size_t c = 0; c < residueBuffer.size(); ++c) {
     if (floorBuffer[c].hasData) imdct(lookup[md.blockflag], std::span(residueBuffer[c].data(), half), imdctScratch);
   }
@@ -78,6 +80,8 @@ using simd::select;
 // The Vorbis I table in short: with s = -a for m > 0 and a otherwise, a > 0
 // gives (m, m + s), else (m - s, m). Four values at a time, without branches
 // (the signs are close to random); the arithmetic is the same as one by one.
+// Values from n on are zero in both channels, and a pair of zeros stays
+// zero, so they are left alone.
 void Decoder::inverseCoupling(const mapping& m, uint32_t n) {
   for (size_t k = m.couplingSteps; k-- > 0;) {
     float* magnitude = residueBuffer[m.magnitude[k]].data();

@@ -30,6 +30,7 @@ util::Status residue::ReadFrom(bitReader& reader, std::span<const codebook> code
     c = static_cast<uint8_t>(low + 8 * high);
   }
   books.resize(classifications);
+  passes_ = 1;
   for (size_t c = 0; c < classifications; ++c) {
     for (unsigned pass = 0; pass < 8; ++pass) {
       int16_t book = -1;
@@ -38,6 +39,7 @@ util::Status residue::ReadFrom(bitReader& reader, std::span<const codebook> code
         if (!vectorBook(book, codebooks)) return decodingError();
       }
       books[c][pass] = book;
+      if (book >= 0) passes_ = std::max(passes_, pass + 1);
     }
   }
   return {};
@@ -72,7 +74,7 @@ void residue::Decode(bitReader& reader, std::span<const bool> doNotDecode, uint3
   const auto skip = [&](size_t j) { return !oneInterleaved && doNotDecode[j]; };
   const smallDivisor divisor(classifications);
 
-  for (unsigned pass = 0; pass < 8; ++pass) {
+  for (unsigned pass = 0; pass < passes_; ++pass) {
     for (uint32_t partition = 0; partition < partitions;) {
       if (pass == 0) {
         for (size_t j = 0; j < channels; ++j) {

@@ -53,6 +53,7 @@ class residue {
   bool decodeInterleaved(bitReader& reader, const codebook& book, uint32_t offset, uint32_t n,
                          std::span<float* const> vectors) const;
 
+  unsigned passes_ = 1;  // up to the last with a book; the first reads the classes
   std::vector<uint8_t> classTable_;
   size_t classStride_ = 0;
 };
