@@ -238,19 +238,24 @@ size_t Decoder::overlapAdd(int n, bool longBlock, bool previousLong, std::span<f
     const int from = cuts[k], frames = cuts[k + 1] - from;
     if (frames == 0) continue;
     const bool left = from >= leftFrom, right = from >= rightFrom && from < rightTo;
-    const float* l = leftHalves.data() + from + leftOffset;
-    const float* r = rightHalves.data() + from + rightOffset;
-    const size_t stride = halfStride();
+    // Sample t of channel c in this run; only taken where the half has it.
+    const auto leftAt = [&](size_t c, size_t t) {
+      return load(halfOf(leftHalves, c) + static_cast<size_t>(from + leftOffset) + t);
+    };
+    const auto rightAt = [&](size_t c, size_t t) {
+      return load(halfOf(rightHalves, c) + static_cast<size_t>(from + rightOffset) + t);
+    };
     float* target = out.data() + static_cast<size_t>(from) * ch;
-    const auto count4 = static_cast<size_t>(frames);
+    const auto run = static_cast<size_t>(frames);
     if (left && right) {
-      interleave(target, ch, count4, [&](size_t c, size_t t) { return load(l + c * stride + t) + load(r + c * stride + t); });
+      interleave(target, ch, run, [&](size_t c, size_t t) { return leftAt(c, t) + rightAt(c, t); });
     } else if (left) {
-      interleave(target, ch, count4, [&](size_t c, size_t t) { return load(l + c * stride + t) + splat(0.0f); });
+      // Plus the overlap frame's zero, as the sum would be.
+      interleave(target, ch, run, [&](size_t c, size_t t) { return leftAt(c, t) + splat(0.0f); });
     } else if (right) {
-      interleave(target, ch, count4, [&](size_t c, size_t t) { return load(r + c * stride + t); });
+      interleave(target, ch, run, rightAt);
     } else {
-      interleave(target, ch, count4, [](size_t, size_t) { return splat(0.0f); });
+      interleave(target, ch, run, [](size_t, size_t) { return splat(0.0f); });
     }
   }
   return static_cast<size_t>(count);
