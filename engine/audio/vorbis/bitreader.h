@@ -15,7 +15,7 @@ static_assert(std::endian::native == std::endian::little, "Peek loads packet byt
 class bitReader {
  public:
   bitReader() = default;
-  explicit bitReader(std::span<const uint8_t> data) : data(data) {}
+  explicit bitReader(std::span<const uint8_t> data) : data_(data), end_(data.size() * 8) {}
 
   uint8_t Read8(unsigned n) { return static_cast<uint8_t>(read(n)); }
   uint16_t Read16(unsigned n) { return static_cast<uint16_t>(read(n)); }
@@ -37,37 +37,30 @@ class bitReader {
     return value;
   }
 
-  // Bits not yet read.
-  size_t BitsLeft() const { return (data.size() - position) * 8 - bitOffset; }
+  // Bits read so far, and not yet read.
+  size_t BitPosition() const { return bit_; }
+  size_t BitsLeft() const { return end_ - bit_; }
 
   // The next 57 bits at least, zero past the end, without consuming them.
   uint64_t Peek() const {
-    const size_t left = data.size() - position;
+    const size_t byte = bit_ >> 3;
     uint64_t word = 0;
-    if (left >= 8) {
-      std::memcpy(&word, data.data() + position, 8);
+    if (byte + 8 <= data_.size()) {
+      std::memcpy(&word, data_.data() + byte, 8);
     } else {
-      for (size_t i = 0; i < left; ++i) word |= uint64_t{data[position + i]} << (8 * i);
+      for (size_t i = byte; i < data_.size(); ++i) word |= uint64_t{data_[i]} << (8 * (i - byte));
     }
-    return word >> bitOffset;
+    return word >> (bit_ & 7);
   }
 
   // Consumes n bits; the caller has checked n <= BitsLeft().
-  void Skip(size_t n) {
-    const size_t bit = bitOffset + n;
-    position += bit >> 3;
-    bitOffset = bit & 7;
-  }
+  void Skip(size_t n) { bit_ += n; }
 
   void MarkEnd() {
     eof = true;
-    position = data.size();
-    bitOffset = 0;
+    bit_ = end_;
   }
 
-  std::span<const uint8_t> data;
-  size_t position = 0;
-  unsigned bitOffset = 0;
   bool eof = false;
 
  private:
@@ -83,6 +76,65 @@ class bitReader {
     }
     return low;
   }
+
+  friend class bitRun;
+
+  std::span<const uint8_t> data_;
+  size_t bit_ = 0;
+  size_t end_ = 0;
+};
+
+// A run of short reads from a reader (codewords, one after another) with
+// the next bits kept in a register, so that one read need not wait for
+// the memory load of the next. The reader is behind until Sync() or the
+// end of the run.
+class bitRun {
+ public:
+  explicit bitRun(bitReader& reader) : reader_(reader), bit_(reader.bit_), end_(reader.end_) { refill(); }
+  bitRun(const bitRun&) = delete;
+  bitRun& operator=(const bitRun&) = delete;
+  ~bitRun() { Sync(); }
+
+  // The next bits, at least n of them (n <= 57), zero past the end.
+  uint64_t Peek(unsigned n) {
+    if (available_ < n) refill();
+    return bits_;
+  }
+  size_t BitsLeft() const { return end_ - bit_; }
+  // Consumes n <= Peek's count of bits; the caller has checked n <= BitsLeft().
+  void Skip(unsigned n) {
+    bit_ += n;
+    bits_ >>= n;
+    available_ -= n;
+  }
+  void MarkEnd() {
+    reader_.MarkEnd();
+    bit_ = end_;
+    available_ = 0;
+  }
+  // Brings the reader to the run's position, for reads through it.
+  bitReader& Sync() {
+    reader_.bit_ = bit_;
+    return reader_;
+  }
+  // Goes on from the reader's position after reads through it.
+  void Resume() {
+    bit_ = reader_.bit_;
+    refill();
+  }
+
+ private:
+  void refill() {
+    reader_.bit_ = bit_;
+    bits_ = reader_.Peek();
+    available_ = 57;
+  }
+
+  bitReader& reader_;
+  size_t bit_;
+  const size_t end_;
+  uint64_t bits_ = 0;
+  unsigned available_ = 0;
 };
 
 // 0 for x <= 0, else the number of significant bits of x.

@@ -28,6 +28,16 @@ class codebook {
     return values.data() + static_cast<size_t>(entry) * dimensions;
   }
 
+  // Decodes count vectors one after another, calling take(vector) for
+  // each; false at the end of the packet. Only for books that HasVectors();
+  // Dimensions, when not 0, is theirs.
+  template <uint32_t Dimensions = 0, typename Take>
+  bool DecodeVectors(bitReader& reader, uint32_t count, Take take) const {
+    const float* vectors = values.data();
+    const size_t d = Dimensions ? Dimensions : dimensions;
+    return entries.LookupEach(reader, count, [&](int32_t entry) { take(vectors + static_cast<size_t>(entry) * d); });
+  }
+
   bool HasVectors() const { return !values.empty(); }
 
   uint32_t dimensions = 0;

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "audio/vorbis/codebook.h"
+#include "audio/vorbis/residue.h"
 #include "audio/vorbis/testing/bitwriter.h"
 
 namespace vorbis {
@@ -27,7 +28,7 @@ TEST(BitReaderTest, ReadPastTheEndYieldsZeroAndStaysThere) {
   EXPECT_EQ(r.Read8(8), 0xFFu);
   EXPECT_EQ(r.Read16(16), 0u);
   EXPECT_TRUE(r.eof);
-  EXPECT_EQ(r.position, 2u);
+  EXPECT_EQ(r.BitPosition(), 16u);
   EXPECT_EQ(r.Read8(1), 0u);
 }
 
@@ -144,7 +145,7 @@ TEST(CodebookTest, CodewordsFollowTheVorbisAssignment) {
       const auto bits = Bits(words[e] + "1");
       bitReader r(bits);
       EXPECT_EQ(book.DecodeScalar(r), static_cast<int32_t>(e)) << words[e];
-      EXPECT_EQ(r.position * 8 + r.bitOffset, words[e].size());
+      EXPECT_EQ(r.BitPosition(), words[e].size());
     }
   }
 }
@@ -158,7 +159,7 @@ TEST(CodebookTest, LoneEntryTakesOneBitOfEitherValue) {
       const auto data = Bits(bits);
       bitReader r(data);
       EXPECT_EQ(book.DecodeScalar(r), entry);
-      EXPECT_EQ(r.bitOffset, 1u);
+      EXPECT_EQ(r.BitPosition(), 1u);
     }
   }
 }
@@ -176,6 +177,46 @@ TEST(CodebookTest, EmptySlotRestartsAndRunningOutFails) {
   const std::vector<uint8_t> ones(64, 0xFF);
   bitReader all(ones);
   EXPECT_EQ(none.DecodeScalar(all), huffmanCode::kNoEntry);
+}
+
+// A run of codewords read in one go (the next bits kept in a register,
+// refilled as they run low) gives what one lookup after another gives, also
+// for codewords longer than the first-level table and a run cut short.
+TEST(CodebookTest, RunsOfCodewordsMatchSingleLookups) {
+  const std::vector<int> lengths = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 13};
+  const codebook book = ReadBook(BookHeader(1, lengths));
+  const auto words = Codewords(lengths);
+  std::mt19937 random(3);
+  std::vector<int32_t> sequence(400);
+  for (int32_t& e : sequence) e = static_cast<int32_t>(random() % lengths.size());
+  sequence.back() = 13;  // 13 bits: a byte boundary falls inside it
+  std::string text;
+  for (int32_t e : sequence) text += words[static_cast<size_t>(e)];
+  const size_t cut = (text.size() - 1) / 8 * 8;
+  for (const size_t size : {text.size(), cut}) {
+    const bool whole = size == text.size();
+    const auto data = Bits(text.substr(0, size));
+    const auto count = static_cast<uint32_t>(sequence.size());
+    bitReader run(data), single(data);
+    std::vector<int32_t> each, one;
+    EXPECT_EQ(book.entries.LookupEach(run, count, [&](int32_t e) { each.push_back(e); }), whole);
+    for (int32_t e; one.size() < count && (e = book.DecodeScalar(single)) >= 0;) one.push_back(e);
+    const std::vector<int32_t> expected(sequence.begin(), whole ? sequence.end() : sequence.end() - 1);
+    EXPECT_EQ(each, expected) << size;
+    EXPECT_EQ(one, expected) << size;
+    EXPECT_EQ(run.BitPosition(), size);
+    EXPECT_EQ(single.BitPosition(), size);
+    EXPECT_EQ(run.eof, !whole);
+  }
+}
+
+TEST(SmallDivisorTest, QuotientsOfEntryNumbers) {
+  for (uint32_t d = 1; d <= 64; ++d) {
+    const smallDivisor divisor(d);
+    for (uint32_t low = 0; low < 1u << 16; ++low) {
+      for (const uint32_t x : {low, (1u << 24) - 1 - low}) ASSERT_EQ(divisor.Divide(x), x / d) << x << " / " << d;
+    }
+  }
 }
 
 TEST(CodebookTest, VectorLookupTypes) {

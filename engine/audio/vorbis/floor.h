@@ -28,8 +28,9 @@ struct floorData {
 class floor {
  public:
   virtual ~floor() = default;
-  // Multiplies v (half a block) by the curve of data.
-  virtual void Apply(std::span<float> v, const floorData& data) = 0;
+  // Multiplies v (half a block) by the curve of data. The values from
+  // nonzero on are zero; a floor may leave them as they are.
+  virtual void Apply(std::span<float> v, size_t nonzero, const floorData& data) = 0;
   // Fills data for this packet; false when the floor is absent (also at the
   // end of the packet).
   virtual bool Decode(bitReader& reader, std::span<const codebook> codebooks, floorData& data) const = 0;

@@ -72,7 +72,9 @@ bool floor0::Decode(bitReader& reader, std::span<const codebook> codebooks, floo
   return true;
 }
 
-void floor0::Apply(std::span<float> v, const floorData& data) {
+// The curve may overflow to infinity, and infinity times zero is not zero:
+// every value is multiplied.
+void floor0::Apply(std::span<float> v, size_t, const floorData& data) {
   const barkMap& m = maps_[v.size() == maps_[1].map.size() ? 1 : 0];
   const int n = order;
   const double scale = static_cast<double>(data.amplitude) * amplitudeOffset / (std::ldexp(1.0, amplitudeBits) - 1);

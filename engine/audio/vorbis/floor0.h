@@ -15,7 +15,7 @@ class floor0 final : public floor {
   // vectors.
   util::Status ReadFrom(bitReader& reader, std::span<const codebook> codebooks);
 
-  void Apply(std::span<float> v, const floorData& data) override;
+  void Apply(std::span<float> v, size_t nonzero, const floorData& data) override;
   bool Decode(bitReader& reader, std::span<const codebook> codebooks, floorData& data) const override;
   void Reserve(floorData& data) const override {
     data.coefficients.resize(std::max<size_t>(data.coefficients.size(), order));

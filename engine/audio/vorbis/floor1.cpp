@@ -148,7 +148,9 @@ bool floor1::Decode(bitReader& reader, std::span<const codebook> codebooks, floo
   return true;
 }
 
-void floor1::Apply(std::span<float> v, const floorData& data) {
+// The curve is finite: zeros stay zero, and are skipped.
+void floor1::Apply(std::span<float> v, size_t nonzero, const floorData& data) {
+  v = v.first(std::min(nonzero, v.size()));
   const int32_t range = kRanges[multiplier - 1];
   step2[0] = step2[1] = true;
   finalY[0] = data.y[0] & kValueMask;
@@ -192,19 +194,41 @@ void floor1::Apply(std::span<float> v, const floorData& data) {
   for (size_t x = hx; x < v.size(); ++x) v[x] *= kInverseDB[static_cast<size_t>(hy)];
 }
 
+// Where the line rises by at most one every second step, Y is constant over
+// runs: y0 + sign(dy) q for the steps k from ceil(q adx / ady) on, the
+// bounds kept as quotient and remainder. Each run is one gain over a span;
+// steeper lines walk the error term step by step.
 void renderLine(uint32_t x0, int32_t y0, uint32_t x1, int32_t y1, std::span<float> v) {
   const int32_t dy = y1 - y0;
   const auto adx = static_cast<int32_t>(x1 - x0);
-  const int32_t base = dy / adx;
-  const int32_t sy = dy < 0 ? base - 1 : base + 1;
-  const int32_t ady = std::abs(dy) - std::abs(base) * adx;
   const size_t end = std::min<size_t>(x1, v.size());
   if (x0 >= end) return;
+  const int32_t ady = std::abs(dy);
+  if (2 * ady <= adx) {
+    const int32_t step = dy < 0 ? -1 : 1;
+    const int32_t quotient = ady > 0 ? adx / ady : adx, remainder = ady > 0 ? adx % ady : 0;
+    int32_t runEnd = 0, carry = ady - 1;  // runEnd ady + carry = q adx + ady - 1
+    int32_t y = y0;
+    for (size_t x = x0; x < end; y += step) {
+      runEnd += quotient;
+      carry += remainder;
+      if (carry >= ady) {
+        carry -= ady;
+        ++runEnd;
+      }
+      const float gain = kInverseDB[static_cast<size_t>(y)];
+      for (const size_t stop = std::min(x0 + static_cast<size_t>(runEnd), end); x < stop; ++x) v[x] *= gain;
+    }
+    return;
+  }
+  const int32_t base = dy / adx;
+  const int32_t sy = dy < 0 ? base - 1 : base + 1;
+  const int32_t error = ady - std::abs(base) * adx;
   int32_t y = y0;
   int32_t err = 0;
   v[x0] *= kInverseDB[static_cast<size_t>(y)];
   for (size_t x = x0 + 1; x < end; ++x) {
-    err += ady;
+    err += error;
     if (err >= adx) {
       err -= adx;
       y += sy;

@@ -22,7 +22,7 @@ class floor1 final : public floor {
   // repeated X values.
   util::Status ReadFrom(bitReader& reader, std::span<const codebook> codebooks);
 
-  void Apply(std::span<float> v, const floorData& data) override;
+  void Apply(std::span<float> v, size_t nonzero, const floorData& data) override;
   bool Decode(bitReader& reader, std::span<const codebook> codebooks, floorData& data) const override;
   void Reserve(floorData& data) const override { data.y.resize(std::max(data.y.size(), xList.size())); }
   void Prepare(uint32_t, uint32_t) override {}

@@ -42,6 +42,28 @@ TEST(Floor1Test, RenderLine) {
   for (const auto& c : cases) EXPECT_EQ(LineIndexes(c.x0, c.y0, c.x1, c.y1, c.n), c.expected) << c.x0 << " " << c.y0;
 }
 
+// The line against the Vorbis I error-term walk, over lengths up to the
+// longest X range and slopes up to the whole Y range both ways.
+TEST(Floor1Test, RenderLineFollowsTheErrorTerm) {
+  for (const int adx : {1, 2, 3, 4, 5, 7, 8, 9, 100, 1023, 4096, 32767, 32768}) {
+    for (const int dy : {-255, -254, -200, -129, -128, -50, -3, -2, -1, 0, 1, 2, 3, 49, 50, 51, 127, 128, 200, 255}) {
+      const int y0 = dy < 0 ? 255 : 0;
+      std::vector<float> v(static_cast<size_t>(adx), 1.0f);
+      renderLine(0, y0, static_cast<uint32_t>(adx), y0 + dy, v);
+      const int base = dy / adx, ady = std::abs(dy) - std::abs(base) * adx;
+      int y = y0, err = 0;
+      for (int x = 0; x < adx; ++x) {
+        if (x > 0) {
+          err += ady;
+          y += base + (err >= adx ? (dy < 0 ? -1 : 1) : 0);
+          if (err >= adx) err -= adx;
+        }
+        ASSERT_EQ(v[static_cast<size_t>(x)], kInverseDB[static_cast<size_t>(y)]) << adx << " " << dy << " " << x;
+      }
+    }
+  }
+}
+
 TEST(Floor1Test, InverseDecibelTableIsTheGeometricSeries) {
   EXPECT_EQ(kInverseDB[0], 1.0649863e-07f);
   EXPECT_EQ(kInverseDB[255], 1.0f);
@@ -79,7 +101,7 @@ TEST(Floor1Test, SynthesisesRisingAndFallingPoints) {
     floorData data;
     data.y = c.y;
     std::vector<float> v(128, 1.0f);
-    f.Apply(v, data);
+    f.Apply(v, v.size(), data);
     EXPECT_EQ(f.finalY, c.finalY);
   }
 }
@@ -98,7 +120,7 @@ TEST(Floor1Test, CorruptValuesStayInsideTheTable) {
   floorData data;
   data.y = {127, 1 << 20, 5000, 1 << 23, 3};
   std::vector<float> v(256, 1.0f);
-  f.Apply(v, data);  // an index outside 0..255 would show under the sanitizers
+  f.Apply(v, v.size(), data);  // an index outside 0..255 would show under the sanitizers
   for (float x : v) EXPECT_LE(x, 1.0f);
 }
 
@@ -120,7 +142,7 @@ TEST(Floor0Test, CurveFollowsTheLineSpectralPairFormula) {
     data.coefficients = {0.3f, 0.9f, 1.7f, 2.4f};
     data.coefficients.resize(static_cast<size_t>(order));
     std::vector<float> v(64, 1.0f);
-    f.Apply(v, data);
+    f.Apply(v, v.size(), data);
     for (uint32_t i = 0; i < v.size(); ++i) {
       const int map = f.mapResult(i, 64);
       const double omega = M_PI * map / 32, c = std::cos(omega);

@@ -5,8 +5,6 @@
 namespace vorbis {
 namespace {
 
-constexpr unsigned kMaxTableBits = 10;
-
 bool isLeaf(uint32_t slot) { return (slot & 1) != 0; }
 
 }  // namespace
@@ -39,7 +37,7 @@ void huffmanCode::buildTable() {
     depthNeeded = std::max(depthNeeded, level);
   }
   tableBits_ = std::min(depthNeeded, kMaxTableBits);
-  table_.assign(size_t{1} << tableBits_, fastEntry{0, 1, kEmpty});
+  table_.assign(size_t{1} << tableBits_, tableEntry(0, 1, kEmpty));
   tableMask_ = (uint64_t{1} << tableBits_) - 1;
   if (!slots_.empty()) fillTable(0, 0, 0);
 }
@@ -56,9 +54,9 @@ void huffmanCode::fillTable(uint32_t node, unsigned depth, uint32_t path) {
       fillTable(slot, length, code);
       continue;
     }
-    fastEntry entry{slot, length, kInner};
-    if (isLeaf(slot)) entry = fastEntry{slot >> 1, length, kLeaf};
-    if (slot == 0) entry = fastEntry{0, length, kEmpty};
+    uint32_t entry = tableEntry(slot, length, kInner);
+    if (isLeaf(slot)) entry = tableEntry(slot >> 1, length, kLeaf);
+    if (slot == 0) entry = tableEntry(0, length, kEmpty);
     for (size_t pattern = code; pattern < table_.size(); pattern += size_t{1} << length) table_[pattern] = entry;
   }
 }

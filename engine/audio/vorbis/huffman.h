@@ -24,29 +24,58 @@ class huffmanCode {
   // The entry of the next codeword, or kNoEntry when the packet ends before
   // a codeword is complete (the packet's remaining bits are then consumed).
   int32_t Lookup(bitReader& reader) const {
-    for (;;) {
-      const fastEntry& hit = table_[reader.Peek() & tableMask_];
-      if (hit.length > reader.BitsLeft()) break;
-      reader.Skip(hit.length);  // every entry takes at least one bit
-      if (hit.kind == kLeaf) return static_cast<int32_t>(hit.value);
-      if (hit.kind == kInner) {
-        const int32_t entry = walk(reader, hit.value);
-        if (entry != kRestart) return entry;
-      }
+    bitRun run(reader);
+    return lookup(run);
+  }
+
+  // Looks up count codewords one after another, calling take(entry) for
+  // each; false when the packet ends first.
+  template <typename Take>
+  bool LookupEach(bitReader& reader, uint32_t count, Take take) const {
+    bitRun run(reader);
+    for (uint32_t i = 0; i < count; ++i) {
+      const int32_t entry = lookup(run);
+      if (entry < 0) return false;
+      take(entry);
     }
-    reader.MarkEnd();
-    return kNoEntry;
+    return true;
   }
 
  private:
-  enum entryKind : uint8_t { kLeaf, kEmpty, kInner };
-  struct fastEntry {
-    uint32_t value = 0;  // entry for a leaf, node for an inner entry
-    uint8_t length = 0;  // bits consumed by this table entry
-    entryKind kind = kEmpty;
-  };
+  // A table entry: the bits it consumes (1 to kMaxTableBits) in the low
+  // four bits, its kind in the next two, and the entry of a leaf or the node
+  // of an inner entry above them. Four bytes, so that the tables of a
+  // stream's books stay in the first-level cache together.
+  enum entryKind : uint32_t { kLeaf, kEmpty, kInner };
+  static constexpr unsigned kMaxTableBits = 10;
+  static constexpr uint32_t kLengthBits = 4, kKindBits = 2;
+  // Entries and nodes of a book of up to 2^24 entries fit above them.
+  static_assert(kMaxTableBits < (1u << kLengthBits) && 24 + 1 + kLengthBits + kKindBits <= 32);
+  static uint32_t tableEntry(uint32_t value, unsigned length, entryKind kind) {
+    return value << (kLengthBits + kKindBits) | kind << kLengthBits | length;
+  }
 
   static constexpr int32_t kRestart = -2;
+
+  int32_t lookup(bitRun& run) const {
+    const uint32_t* table = table_.data();
+    for (;;) {
+      const uint32_t hit = table[run.Peek(tableBits_) & tableMask_];
+      const unsigned length = hit & ((1u << kLengthBits) - 1);
+      if (length > run.BitsLeft()) break;
+      run.Skip(length);  // every entry takes at least one bit
+      const auto kind = static_cast<entryKind>(hit >> kLengthBits & ((1u << kKindBits) - 1));
+      const uint32_t value = hit >> (kLengthBits + kKindBits);
+      if (kind == kLeaf) return static_cast<int32_t>(value);
+      if (kind == kInner) {
+        const int32_t entry = walk(run.Sync(), value);
+        run.Resume();
+        if (entry != kRestart) return entry;
+      }
+    }
+    run.MarkEnd();
+    return kNoEntry;
+  }
 
   // Walks below node bit by bit: the entry, kNoEntry when the bits run out,
   // or kRestart when an empty slot sends the walk back to the root.
@@ -55,7 +84,7 @@ class huffmanCode {
   void fillTable(uint32_t node, unsigned depth, uint32_t path);
 
   std::vector<uint32_t> slots_;
-  std::vector<fastEntry> table_;
+  std::vector<uint32_t> table_;
   uint64_t tableMask_ = 0;
   unsigned tableBits_ = 1;
 };

@@ -1,5 +1,6 @@
 // Inverse MDCT (exactly the Vorbis I transform, no scaling) by a factorised
-// O(n log n) algorithm over three twiddle tables per block size.
+// O(n log n) algorithm, four lanes at a time, over twiddle tables laid out
+// in the order the vector loops read them.
 #pragma once
 
 #include <cstdint>
@@ -9,20 +10,23 @@
 namespace vorbis {
 
 struct imdctLookup {
-  std::vector<float> A;  // n / 2
-  std::vector<float> B;  // n / 2
-  std::vector<float> C;  // n / 4
-  std::vector<uint16_t> reversed;  // n / 8: each index with its log2(n / 8) bits reversed
-  // The butterfly twiddles of A, stage after stage, in the order the
-  // butterflies of a stage run over the array.
+  // Per four pre-twiddles: four each of the six factors they use.
+  std::vector<float> pre;
+  // Per butterfly stage, per four values: the twiddles' cosines and signed
+  // sines, each repeated for the two values of a complex pair.
   std::vector<float> stages;
+  // Per four post-twiddles: four each of the six factors they use.
+  std::vector<float> post;
+  std::vector<uint16_t> reversed;  // n / 8: each index with its log2(n / 8) bits reversed
 };
 
 // n: a power of two, at least 64.
 void generateIMDCTLookup(int n, imdctLookup& lookup);
 
-// out[i] = sum over k of in[k] cos(2 pi / n (i + 1/2 + n/4) (k + 1/2)) for
-// the n outputs; in (n / 2 values) is used as scratch.
-void imdct(const imdctLookup& lookup, std::span<float> in, std::span<float> out);
+// The transform of in (n / 2 values), in place. Output i, the sum over k
+// of in[k] cos(2 pi / n (i + 1/2 + n/4) (k + 1/2)) for i < n, is then, with
+// q = n / 4: in[q + i] for i < q, -in[3q - 1 - i] for q <= i < 3q and
+// -in[i - 3q] from 3q on. scratch: n / 2 values.
+void imdct(const imdctLookup& lookup, std::span<float> in, std::span<float> scratch);
 
 }  // namespace vorbis

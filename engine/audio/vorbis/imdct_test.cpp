@@ -9,16 +9,24 @@
 namespace vorbis {
 namespace {
 
+// The n outputs of the transform of spectrum (n / 2 values).
+std::vector<float> Transform(const imdctLookup& lookup, std::vector<float> spectrum) {
+  const size_t h = spectrum.size(), q = h / 2, n = 2 * h;
+  std::vector<float> scratch(h), out(n);
+  imdct(lookup, spectrum, scratch);
+  for (size_t i = 0; i < n; ++i) out[i] = i < q ? spectrum[q + i] : i < 3 * q ? -spectrum[3 * q - 1 - i] : -spectrum[i - 3 * q];
+  return out;
+}
+
 TEST(ImdctTest, EqualsTheDirectSum) {
   std::mt19937 random(1);
   std::uniform_real_distribution<float> value(-1, 1);
   for (int n = 64; n <= 8192; n *= 2) {
     imdctLookup lookup;
     generateIMDCTLookup(n, lookup);
-    std::vector<float> in(static_cast<size_t>(n / 2)), out(static_cast<size_t>(n));
-    for (float& x : in) x = value(random);
-    const std::vector<float> spectrum = in;
-    imdct(lookup, in, out);
+    std::vector<float> spectrum(static_cast<size_t>(n / 2));
+    for (float& x : spectrum) x = value(random);
+    const std::vector<float> out = Transform(lookup, spectrum);
     // cos(2 pi / n (i + 1/2 + n/4)(k + 1/2)) = cos(pi m / (2 n)) with
     // m = (2i + 1 + n/2)(2k + 1) taken modulo 4n: one table of cosines.
     std::vector<double> cosines(static_cast<size_t>(4 * n));
@@ -40,9 +48,9 @@ TEST(ImdctTest, DeltaSpectrumGivesACosine) {
   const int n = 256;
   imdctLookup lookup;
   generateIMDCTLookup(n, lookup);
-  std::vector<float> in(n / 2, 0.0f), out(n);
-  in[0] = 1;
-  imdct(lookup, in, out);
+  std::vector<float> spectrum(n / 2, 0.0f);
+  spectrum[0] = 1;
+  const std::vector<float> out = Transform(lookup, spectrum);
   for (int i = 0; i < n; ++i) EXPECT_NEAR(out[size_t(i)], std::cos(M_PI / n * (i + 0.5 + n / 4.0)), 1e-6) << i;
 }
 

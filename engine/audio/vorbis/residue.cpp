@@ -1,6 +1,7 @@
 #include "audio/vorbis/residue.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace vorbis {
 namespace {
@@ -29,6 +30,7 @@ util::Status residue::ReadFrom(bitReader& reader, std::span<const codebook> code
     c = static_cast<uint8_t>(low + 8 * high);
   }
   books.resize(classifications);
+  passes_ = 1;
   for (size_t c = 0; c < classifications; ++c) {
     for (unsigned pass = 0; pass < 8; ++pass) {
       int16_t book = -1;
@@ -37,6 +39,7 @@ util::Status residue::ReadFrom(bitReader& reader, std::span<const codebook> code
         if (!vectorBook(book, codebooks)) return decodingError();
       }
       books[c][pass] = book;
+      if (book >= 0) passes_ = std::max(passes_, pass + 1);
     }
   }
   return {};
@@ -69,18 +72,21 @@ void residue::Decode(bitReader& reader, std::span<const bool> doNotDecode, uint3
   const codebook& classBook = codebooks[classbook];
   const uint32_t classwords = classBook.dimensions;
   const auto skip = [&](size_t j) { return !oneInterleaved && doNotDecode[j]; };
+  const smallDivisor divisor(classifications);
 
-  for (unsigned pass = 0; pass < 8; ++pass) {
+  for (unsigned pass = 0; pass < passes_; ++pass) {
     for (uint32_t partition = 0; partition < partitions;) {
       if (pass == 0) {
         for (size_t j = 0; j < channels; ++j) {
           if (skip(j)) continue;
-          int32_t temp = classBook.DecodeScalar(reader);
-          if (temp < 0) return;
+          const int32_t entry = classBook.DecodeScalar(reader);
+          if (entry < 0) return;
           uint8_t* classes = &classTable_[j * classStride_ + partition];
+          auto temp = static_cast<uint32_t>(entry);
           for (uint32_t i = classwords; i-- > 0;) {
-            classes[i] = static_cast<uint8_t>(temp % classifications);
-            temp /= classifications;
+            const uint32_t quotient = divisor.Divide(temp);
+            classes[i] = static_cast<uint8_t>(temp - quotient * classifications);
+            temp = quotient;
           }
         }
       }
@@ -100,6 +106,47 @@ void residue::Decode(bitReader& reader, std::span<const bool> doNotDecode, uint3
   }
 }
 
+namespace {
+
+// Calls run with the dimension as a constant for the common ones, 0 (to
+// be read at run time) for the others.
+template <typename Run>
+bool withDimension(uint32_t d, Run run) {
+  switch (d) {
+    case 2: return run(std::integral_constant<uint32_t, 2>{});
+    case 4: return run(std::integral_constant<uint32_t, 4>{});
+    case 8: return run(std::integral_constant<uint32_t, 8>{});
+    default: return run(std::integral_constant<uint32_t, 0>{});
+  }
+}
+
+// Adds the vectors of the codewords that cover count values to v. False
+// at the end of the packet.
+template <uint32_t Fixed>
+bool addVectors(bitReader& reader, const codebook& book, float* v, uint32_t count) {
+  const uint32_t d = Fixed ? Fixed : book.dimensions;
+  return book.DecodeVectors<Fixed>(reader, (count + d - 1) / d, [&](const float* w) {
+    for (uint32_t l = 0; l < d; ++l) v[l] += w[l];
+    v += d;
+  });
+}
+
+// The same for values alternating between two channels, from left.
+template <uint32_t Fixed>
+bool addVectorPairs(bitReader& reader, const codebook& book, float* left, float* right, uint32_t count) {
+  const uint32_t d = Fixed ? Fixed : book.dimensions;
+  return book.DecodeVectors<Fixed>(reader, (count + d - 1) / d, [&](const float* w) {
+    for (uint32_t l = 0; l < d / 2; ++l) {
+      left[l] += w[2 * l];
+      right[l] += w[2 * l + 1];
+    }
+    left += d / 2;
+    right += d / 2;
+  });
+}
+
+}  // namespace
+
 // Types 0 and 1 into one channel's vector of n values; writes past the
 // vector's end are dropped. False at the end of the packet.
 bool residue::decodePartition(bitReader& reader, const codebook& book, uint32_t offset, uint32_t n,
@@ -116,6 +163,10 @@ bool residue::decodePartition(bitReader& reader, const codebook& book, uint32_t 
       }
     }
     return true;
+  }
+  // The common case: nothing to clip.
+  if (size_t{offset} + partitionSize + d <= n) {
+    return withDimension(d, [&](auto fixed) { return addVectors<fixed()>(reader, book, v + offset, partitionSize); });
   }
   for (size_t k = offset, stop = size_t{offset} + partitionSize; k < stop; k += d) {
     const float* w = book.DecodeVector(reader);
@@ -136,15 +187,8 @@ bool residue::decodeInterleaved(bitReader& reader, const codebook& book, uint32_
   if (channels == 2 && offset % 2 == 0 && d % 2 == 0 && size_t{offset} + partitionSize + d <= n) {
     float* left = vectors[0] + offset / 2;
     float* right = vectors[1] + offset / 2;
-    for (uint32_t k = 0; k < partitionSize; k += d, left += d / 2, right += d / 2) {
-      const float* w = book.DecodeVector(reader);
-      if (w == nullptr) return false;
-      for (uint32_t l = 0; l < d / 2; ++l) {
-        left[l] += w[2 * l];
-        right[l] += w[2 * l + 1];
-      }
-    }
-    return true;
+    return withDimension(
+        d, [&](auto fixed) { return addVectorPairs<fixed()>(reader, book, left, right, partitionSize); });
   }
   size_t channel = offset % channels;
   size_t index = offset / channels;

@@ -12,6 +12,18 @@
 
 namespace vorbis {
 
+// x / d for x < 2^24 and 1 <= d <= 64 by one multiplication: x times the
+// rounded-up reciprocal overshoots x / d by less than 1 / (4d), too little
+// to reach the next integer. Residue class words are split by it.
+class smallDivisor {
+ public:
+  explicit smallDivisor(uint32_t d) : reciprocal_(((uint64_t{1} << 32) + d - 1) / d) {}
+  uint32_t Divide(uint32_t x) const { return static_cast<uint32_t>((x * reciprocal_) >> 32); }
+
+ private:
+  uint64_t reciprocal_;
+};
+
 class residue {
  public:
   // Validates the class book and every pass book against the codebooks.
@@ -41,6 +53,7 @@ class residue {
   bool decodeInterleaved(bitReader& reader, const codebook& book, uint32_t offset, uint32_t n,
                          std::span<float* const> vectors) const;
 
+  unsigned passes_ = 1;  // up to the last with a book; the first reads the classes
   std::vector<uint8_t> classTable_;
   size_t classStride_ = 0;
 };

@@ -44,7 +44,6 @@ util::Status Decoder::readSetupHeader(std::span<const uint8_t> body) {
   mappings = std::move(s.mappings);
   modes = std::move(s.modes);
   initLookup();
-  overlap.assign(static_cast<size_t>(blocksize[1]) * channels, 0.0f);
   hasOverlap = false;
   setupRead = true;
   return {};
@@ -127,7 +126,9 @@ void Decoder::initLookup() {
   }
   const auto longSize = static_cast<size_t>(blocksize[1]);
   residueBuffer.assign(static_cast<size_t>(channels), std::vector<float>(longSize / 2));
-  rawBuffer.assign(static_cast<size_t>(channels), std::vector<float>(longSize));
+  imdctScratch.assign(longSize / 2, 0.0f);
+  leftHalves.assign(longSize / 2 * channels, 0.0f);
+  rightHalves.assign(longSize / 2 * channels, 0.0f);
   const auto shortHalf = static_cast<uint32_t>(blocksize[0] / 2), longHalf = static_cast<uint32_t>(longSize / 2);
   for (auto& f : floors) f->Prepare(shortHalf, longHalf);
   for (residue& r : residues) r.Prepare(longHalf, static_cast<uint32_t>(channels), codebooks);

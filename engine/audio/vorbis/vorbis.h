@@ -111,11 +111,14 @@ class Decoder {
   void decodeFloors(bitReader& reader, const mapping& m);
   void decodeResidue(bitReader& reader, const mapping& m, uint32_t n);
   void inverseCoupling(const mapping& m, uint32_t n);
-  void applyFloor(uint32_t n);
-  void applyWindow(const windowSizes& sizes);
+  uint32_t spectrumEnd(const mapping& m, uint32_t n) const;
+  void applyFloor(uint32_t n, uint32_t nonzero);
+  void windowLeftHalves(const windowSizes& sizes);
+  void windowRightHalves(const windowSizes& sizes);
   size_t overlapAdd(int n, bool longBlock, bool previousLong, std::span<float> out);
-  void addFrames(float* out, size_t rawStart, size_t overlapStart, size_t frames) const;
-  void saveOverlap(int n);
+  // Channel c's half block in leftHalves or rightHalves.
+  size_t halfStride() const { return static_cast<size_t>(blocksize[1] / 2); }
+  float* halfOf(std::vector<float>& halves, size_t c) const { return halves.data() + c * halfStride(); }
 
   bool headerRead = false;
   bool setupRead = false;
@@ -127,14 +130,18 @@ class Decoder {
   std::vector<residue> residues;
   std::vector<mapping> mappings;
   std::vector<mode> modes;
-  std::vector<float> overlap;
   bool hasOverlap = false;
   bool overlapShort = false;
   std::array<std::vector<float>, 2> windows;
   std::array<imdctLookup, 2> lookup;
+  // Per channel: the spectrum, and after the transform its values.
   std::vector<std::vector<float>> residueBuffer;
   std::vector<floorData> floorBuffer;
-  std::vector<std::vector<float>> rawBuffer;
+  std::vector<float> imdctScratch;
+  // Per channel, windowed: this block's left half, and the right half of
+  // the block before (of this block once the frames are written).
+  std::vector<float> leftHalves;
+  std::vector<float> rightHalves;
 };
 
 }  // namespace vorbis

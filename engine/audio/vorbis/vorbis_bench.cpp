@@ -1,13 +1,18 @@
 // Decoding speed of our decoder next to libvorbis (vorbisfile), stb_vorbis
-// and ffmpeg's own decoder on the same files, as multiples of real time.
+// and ffmpeg's own decoder on the same files, as multiples of real time, and
+// our speed over each of theirs. The machine may be shared: every decoder
+// is timed by the processor time it used, round after round in turn, and
+// the median round counts.
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "audio/vorbis/testing/reference.h"
 #include "audio/vorbis/vorbis.h"
@@ -17,7 +22,7 @@
 namespace vorbis::testing {
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRounds = 5;
 
 struct memoryFile {
   const std::vector<uint8_t>* bytes;
@@ -82,33 +87,32 @@ long decodeStb(const std::vector<uint8_t>& file, double& checksum) {
   return frames;
 }
 
-double bestSeconds(const std::function<void()>& run) {
-  double best = 1e9;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+// Processor seconds of one run.
+double cpuSeconds(const std::function<void()>& run) {
+  const std::clock_t start = std::clock();
+  run();
+  return double(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
-// ffmpeg's user CPU time for decoding to the null muxer, less that of a
-// one-packet file (start-up and probing); negative when it cannot run.
+// ffmpeg's processor seconds (user and system) for decoding to the null
+// muxer; negative when it cannot run.
 double ffmpegSeconds(const std::string& path) {
   const std::string command = "ffmpeg -nostdin -hide_banner -benchmark -i " + path + " -f null - 2>&1";
-  double best = -1;
-  for (int i = 0; i < kRuns; ++i) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1;
-    char line[512];
-    double utime = -1;
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-      if (const char* u = std::strstr(line, "utime=")) utime = std::atof(u + 6);
-    }
-    if (pclose(pipe) != 0 || utime < 0) return -1;
-    best = best < 0 ? utime : std::min(best, utime);
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char line[512];
+  double seconds = -1;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    const char* u = std::strstr(line, "utime=");
+    const char* s = std::strstr(line, "stime=");
+    if (u != nullptr && s != nullptr) seconds = std::atof(u + 6) + std::atof(s + 6);
   }
-  return best;
+  return pclose(pipe) == 0 ? seconds : -1;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -126,23 +130,33 @@ int main() {
   };
   std::vector<std::string> paths;
   for (const Fixture& f : files) paths.push_back(MakeFixture(f, ScratchDir()));
-  const double startup = ffmpegSeconds(paths.back());
   std::printf("%-18s %10s %10s %10s %10s   %s\n", "file (60 s)", "ours", "libvorbis", "stb_vorbis", "ffmpeg",
-              "ratio to ours (libvorbis, stb, ffmpeg)");
+              "ours / libvorbis, stb_vorbis, ffmpeg");
   double checksum = 0;
   for (size_t i = 0; i + 1 < files.size(); ++i) {
     const auto bytes = ReadFile(paths[i]);
     long frames = 0;
-    const double ours = bestSeconds([&] { frames = decodeOurs(bytes, checksum); });
-    const double ref = bestSeconds([&] { decodeLibvorbis(bytes, checksum); });
-    const double stb = bestSeconds([&] { decodeStb(bytes, checksum); });
-    const double ff = ffmpegSeconds(paths[i]) - startup;
+    std::vector<double> ours, ref, stb, ff;
+    for (int round = 0; round < kRounds; ++round) {
+      ours.push_back(cpuSeconds([&] { frames = decodeOurs(bytes, checksum); }));
+      ref.push_back(cpuSeconds([&] { decodeLibvorbis(bytes, checksum); }));
+      stb.push_back(cpuSeconds([&] { decodeStb(bytes, checksum); }));
+      // Less ffmpeg's start-up and probing, measured on a tiny file.
+      const double whole = ffmpegSeconds(paths[i]), startup = ffmpegSeconds(paths.back());
+      ff.push_back(whole < 0 || startup < 0 ? -1 : whole - startup);
+    }
     const double duration = double(frames) / files[i].rate;
-    const auto speed = [&](double seconds) { return seconds > 0 ? duration / seconds : 0.0; };
-    std::printf("%-18s %9.0fx %9.0fx %9.0fx %9.0fx   %.2f %.2f %.2f\n", files[i].name.c_str(), speed(ours),
-                speed(ref), speed(stb), speed(ff), speed(ref) / speed(ours), speed(stb) / speed(ours),
-                ff > 0 ? speed(ff) / speed(ours) : 0.0);
+    const auto speed = [&](const std::vector<double>& seconds) {
+      const double s = median(seconds);
+      return s > 0 ? duration / s : 0.0;
+    };
+    const double mine = speed(ours);
+    const auto over = [&](double theirs) { return theirs > 0 ? mine / theirs : 0.0; };
+    std::printf("%-18s %9.0fx %9.0fx %9.0fx %9.0fx   %.2f %.2f %.2f\n", files[i].name.c_str(), mine, speed(ref),
+                speed(stb), speed(ff), over(speed(ref)), over(speed(stb)), over(speed(ff)));
   }
-  std::printf("(ffmpeg: user CPU time of the command less its start-up on a tiny file; checksum %g)\n", checksum);
+  std::printf("(median of %d rounds of processor time; ffmpeg: user and system time of the command less that on "
+              "a tiny file; checksum %g)\n",
+              kRounds, checksum);
   return 0;
 }

@@ -1,12 +1,13 @@
 #include "audio/vorbis/window.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace vorbis {
 
 float windowFunc(float x) {
   const double s = std::sin(double{x});
-  return static_cast<float>(std::sin(M_PI / 2 * s * s));
+  return static_cast<float>(std::sin(std::numbers::pi / 2 * s * s));
 }
 
 std::vector<float> makeWindow(int n) {
