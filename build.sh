@@ -209,7 +209,9 @@ build_into_windows_prefix() {  # <name> <source dir> <CMake options...>
     cmake --install "$dir" >>"$dir.log" 2>&1 || { tail -n 30 "$dir.log" >&2; return 1; }
 }
 
-wine_program() { dpkg -L wine64 | grep '/wine64$'; }
+# One of Wine's programs, from the wine64 package's files (not its folders of
+# the same name under /usr/share).
+wine_program() { dpkg -L wine64 | grep "/wine/$1\$"; }
 
 # Configures the Windows build (libraries first) and builds the given targets.
 build_windows() {  # [--target <target>]
@@ -225,7 +227,7 @@ build_windows() {  # [--target <target>]
   fi
   configure_and_build build/windows "$@" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$PWD/$WINDOWS_LIBS_DIR/prefix" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$(wine_program)"
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(wine_program wine64)"
 }
 
 cmd_windows() {
@@ -242,8 +244,8 @@ cmd_test_windows() {
   build_windows
   export WINEPREFIX="$PWD/build/wine" WINEDEBUG=-all ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
   local wine wineserver
-  wine=$(wine_program)
-  wineserver=$(dpkg -L wine64 | grep '/wineserver64$')
+  wine=$(wine_program wine64)
+  wineserver=$(wine_program wineserver64)
   rm -rf "$WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1
   "$wineserver" -w  # the prefix is complete only once wineboot's processes end
