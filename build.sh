@@ -31,13 +31,24 @@ WINDOWS_PACKAGES=(
 )
 # The libraries built for Windows from Debian's source packages, each at the
 # version of the package the Linux build uses: "<that package>|<CMake options>".
+# OpenAL Soft may be another version: the archive no longer serves Debian 12's
+# openal-soft 1.19.1 source files, so when they cannot be fetched its build
+# takes the upstream tarball of FALLBACK_SUITE's openal-soft (see
+# fetch_fallback_source). Its Windows outputs: WASAPI and WinMM for sound
+# cards, null and wave for the tests; no EAX, no built-in HRTF data (the
+# program uses neither). Linked into the program, its internal C++ namespace
+# "al" would meet the engine's module of that name (one destructor clashes,
+# inline functions would silently merge): it is compiled under another name.
 WINDOWS_LIBRARIES=(
   "libglfw3-dev|-DBUILD_SHARED_LIBS=OFF -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF"
   "libfreetype-dev|-DBUILD_SHARED_LIBS=OFF -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON"
   "libpng-dev|-DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF"
   "libjpeg62-turbo-dev|-DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF"
-  "libopenal-dev|-DLIBTYPE=STATIC -DALSOFT_UTILS=OFF -DALSOFT_NO_CONFIG_UTIL=ON -DALSOFT_EXAMPLES=OFF -DALSOFT_TESTS=OFF -DALSOFT_CONFIG=OFF -DALSOFT_HRTF_DEFS=OFF -DALSOFT_AMBDEC_PRESETS=OFF"
+  "libopenal-dev|-DLIBTYPE=STATIC -DALSOFT_UTILS=OFF -DALSOFT_NO_CONFIG_UTIL=ON -DALSOFT_EXAMPLES=OFF -DALSOFT_TESTS=OFF -DALSOFT_UPDATE_BUILD_VERSION=OFF -DALSOFT_EAX=OFF -DALSOFT_BACKEND_DSOUND=OFF -DALSOFT_EMBED_HRTF_DATA=OFF -DCMAKE_CXX_FLAGS=-Dal=alsoft"
 )
+# The Debian suite whose signed source index names the upstream tarball of a
+# library whose Debian 12 source files the archive does not serve.
+FALLBACK_SUITE=trixie
 MINGW_ZLIB=(-DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include)
 WINDOWS_LIBS_DIR=build/windows-libs   # sources, builds and the prefix, kept between runs
 
@@ -167,7 +178,8 @@ enable_deb_src() {
 }
 
 # Unpacks the source package of the given installed package, at the installed
-# version or else the newest one of the same upstream version; prints its folder.
+# version or else the newest one of the same upstream version, or else
+# FALLBACK_SUITE's upstream source of it; prints its folder.
 fetch_source() {
   local package=$1 src version upstream candidate
   read -r src version < <(dpkg-query -W -f='${source:Package} ${source:Version}\n' "$package")
@@ -176,13 +188,56 @@ fetch_source() {
   mkdir -p "$WINDOWS_LIBS_DIR/src"
   for candidate in "$version" $(apt-cache showsrc "$src" | awk '/^Version:/ { print $2 }' | sort -urV); do
     [ "$candidate" = "$version" ] || [[ $candidate == *"$upstream"-* ]] || continue
+    rm -rf "$WINDOWS_LIBS_DIR/src/$src-$upstream"
     if (cd "$WINDOWS_LIBS_DIR/src" && apt-get source -qq "$src=$candidate" >/dev/null 2>&1); then
       echo "$WINDOWS_LIBS_DIR/src/$src-$upstream"
       return 0
     fi
   done
-  echo "Cannot fetch the source package $src $version (nor another of version $upstream)" >&2
-  return 1
+  echo "Cannot fetch the source package $src $version (nor another of version $upstream);" \
+    "taking $FALLBACK_SUITE's upstream source of $src" >&2
+  fetch_fallback_source "$src"
+}
+
+# Downloads and unpacks the upstream tarball of FALLBACK_SUITE's source
+# package, checked against the SHA-256 sum in the suite's source index,
+# which apt accepts only with a valid signature of Debian's archive key.
+# The index and apt's state stay under WINDOWS_LIBS_DIR: the machine's apt
+# configuration is left alone. Prints the folder.
+fetch_fallback_source() {
+  local src=$1 apt_dir="$PWD/$WINDOWS_LIBS_DIR/apt-$FALLBACK_SUITE"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  printf '%s\n' "Types: deb-src" "URIs: $(debian_mirror)" "Suites: $FALLBACK_SUITE" "Components: main" \
+    "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" >"$apt_dir/debian.sources"
+  local apt=(-o Dir::Etc::sourcelist="$apt_dir/debian.sources" -o Dir::Etc::sourceparts=-
+    -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o APT::Get::List-Cleanup=0)
+  apt-get "${apt[@]}" update -qq >&2
+  local uri file size hash
+  read -r uri file size hash < <(apt-get "${apt[@]}" source --print-uris -qq "$src" | grep "\.orig\.tar\." | tr -d "'")
+  [ -n "$hash" ] || { echo "$FALLBACK_SUITE's index names no upstream tarball of $src" >&2; return 1; }
+  /usr/lib/apt/apt-helper download-file "$uri" "$WINDOWS_LIBS_DIR/src/$file" "$hash" >&2
+  local dir="$WINDOWS_LIBS_DIR/src/${file%%.orig.tar.*}"
+  dir=${dir/_/-}
+  rm -rf "$dir" && mkdir -p "$dir"
+  tar -xf "$WINDOWS_LIBS_DIR/src/$file" -C "$dir" --strip-components=1
+  echo "$dir"
+}
+
+# The configured deb entry's URI of Debian's archive for this release.
+debian_mirror() {
+  apt-cache policy | awk -v suite="$(. /etc/os-release && echo "$VERSION_CODENAME")/main" \
+    '$3 == suite && $2 ~ /^https?:/ { print $2; found = 1; exit } END { if (!found) print "http://deb.debian.org/debian" }'
+}
+
+# Makes a source build with Debian 12's CMake 3.25. openal-soft 1.24 keeps
+# its bundled fmt out of its exports with $<BUILD_LOCAL_INTERFACE>, which
+# came in CMake 3.26; $<BUILD_INTERFACE> does the same for the installed
+# export, once the export of the build tree, which nothing here reads, is gone.
+adapt_to_cmake() {  # <source dir>
+  local lists=$1/CMakeLists.txt
+  grep -q 'BUILD_LOCAL_INTERFACE:alsoft::fmt' "$lists" || return 0
+  sed -i -e 's/\$<BUILD_LOCAL_INTERFACE:alsoft::fmt>/$<BUILD_INTERFACE:alsoft::fmt>/' \
+    -e '/^ *export(TARGETS OpenAL$/,/)/d' "$lists"
 }
 
 # Builds one library for Windows into the shared prefix, once per version
@@ -193,8 +248,9 @@ build_windows_library() {
   [ -e "$stamp" ] && return 0
   local src
   src=$(fetch_source "$package")
+  adapt_to_cmake "$src"
   build_into_windows_prefix "$package" "$src" $options
-  mkdir -p "$(dirname "$stamp")" && touch "$stamp"
+  mkdir -p "$(dirname "$stamp")" && basename "$src" >"$stamp"  # what was built
 }
 
 build_into_windows_prefix() {  # <name> <source dir> <CMake options...>
