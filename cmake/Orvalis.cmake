@@ -67,6 +67,11 @@ function(orvalis_test name)
   cmake_parse_arguments(T "GL;TSAN" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
+  if(WIN32)
+    # The Windows tests' own sources unoptimised: they compile in two thirds
+    # of the time, while the engine's modules they test stay as released.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   if(T_GL)
     target_link_libraries(${name} PRIVATE gltest)
     list(APPEND T_LABELS gl)
