@@ -52,9 +52,10 @@ class Texture2D : public std::enable_shared_from_this<Texture2D> {
   Texture2D& operator=(const Texture2D&) = delete;
 
   // The pixels are uploaded, whole and at their size, at the next set-up;
-  // the texture holds the image until then and after, so the caller may
-  // drop it; changes made to it before then go up too. Filters, wraps and
-  // the info block are kept. A null image aborts the program.
+  // the texture holds the image until then, so the caller may drop it, and
+  // releases it once uploaded if no one else holds it; changes made to it
+  // before then go up too.
+  // Filters, wraps and the info block are kept. A null image aborts the program.
   void SetFromRGBA(std::shared_ptr<const image::RGBA> rgba);
   // One more owner of this texture.
   std::shared_ptr<Texture2D> Incref() { return shared_from_this(); }
