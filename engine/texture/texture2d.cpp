@@ -4,7 +4,6 @@
 #include <bit>
 #include <utility>
 
-#include "image/decode.h"
 #include "util/logger/logger.h"
 #include "util/panic.h"
 
@@ -104,13 +103,6 @@ std::shared_ptr<Texture2D> NewTexture2DFromRGBA(std::shared_ptr<const image::RGB
   auto tex = std::make_shared<Texture2D>(Texture2D::Private{});
   tex->SetFromRGBA(std::move(rgba));
   return tex;
-}
-
-util::Result<image::RGBA> DecodeEmbedImage(std::string_view name, const embed::Store& store) {
-  auto bytes = store.ReadFile(name);
-  if (!bytes) return bytes.error();
-  // The decoder's images are tightly packed RGBA rows from the top, as GL takes them.
-  return image::Decode(*bytes, name);
 }
 
 util::Result<std::shared_ptr<Texture2D>> NewTexture2DFromEmbedImage(std::string_view name,

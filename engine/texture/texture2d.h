@@ -13,6 +13,7 @@
 #include "gls/gls.h"
 #include "gls/uniform.h"
 #include "image/rgba.h"
+#include "texture/decoding.h"
 #include "util/result.h"
 
 namespace logger {
@@ -98,10 +99,6 @@ class Texture2D : public std::enable_shared_from_this<Texture2D> {
 
 // A texture showing `rgba` (see SetFromRGBA).
 std::shared_ptr<Texture2D> NewTexture2DFromRGBA(std::shared_ptr<const image::RGBA> rgba);
-
-// The PNG or JPEG file `name` of the store, decoded; the store's or the
-// decoder's error unchanged when it is missing or cannot be decoded.
-util::Result<image::RGBA> DecodeEmbedImage(std::string_view name, const embed::Store& store);
 
 // A texture of the decoded file; DecodeEmbedImage's error and no texture when that fails.
 util::Result<std::shared_ptr<Texture2D>> NewTexture2DFromEmbedImage(std::string_view name, const embed::Store& store);
