@@ -36,6 +36,7 @@
 #include "gls/gls.h"
 #include "gls/program.h"
 #include "image/decode.h"
+#include "platform/platform.h"
 #include "testsupport/child.h"
 #include "timeline.h"
 
@@ -178,9 +179,8 @@ util::Result<std::unique_ptr<gls::GLS>> __wrap__ZN3gls3GLS3NewEPFivE(int (*load)
 
 util::Result<image::RGBA> __wrap__ZN5image6DecodeESt4spanIKhLm18446744073709551615EESt17basic_string_viewIcSt11char_traitsIcEE(
     std::span<const uint8_t> bytes, std::string_view name) {
-  std::string label(name);
-  if (std::this_thread::get_id() != Rec().mainThread) label += "@worker";
-  return Timed("decode", label, [&] {
+  const char* kind = std::this_thread::get_id() == Rec().mainThread ? "decode" : "decodeWorker";
+  return Timed(kind, std::string(name), [&] {
     return __real__ZN5image6DecodeESt4spanIKhLm18446744073709551615EESt17basic_string_viewIcSt11char_traitsIcEE(bytes,
                                                                                                                   name);
   });
@@ -292,9 +292,10 @@ std::map<std::string, double> Figures(const std::vector<Span>& spans) {
   int nbuilds = 0;
   for (const Span& s : spans) {
     const bool firstFrame = s.frame == 0 && run >= 0 && s.begin >= run;
-    if (s.kind == "decode") {
+    if (s.kind == "decode" || s.kind == "decodeWorker") {
       f["06 decode " + s.label + " ended"] = Ms(s.end);
       f["06 decode " + s.label + " took"] = Ms(s.end - s.begin);
+      f["06 decodes on worker threads (count)"] += s.kind == "decodeWorker";
     } else if (s.kind == "build" && !firstFrame && s.frame == 0) {
       before += Ms(s.end - s.begin);
     } else if (s.kind == "build" && firstFrame) {
@@ -378,9 +379,9 @@ int RunParent(const char* self, const char* baseline, int runs, double step) {
       for (const auto& [row, value] : Figures(ParseSpans(r.output))) c.samples[row].push_back(value);
     }
   }
-  std::printf("Start-up of the demo: medians of %d runs, %u hardware threads; ms after process start, "
+  std::printf("Start-up of the demo: medians of %d runs on %u cores; ms after process start, "
               "decodes as \"ended (took)\"\n",
-              runs, std::thread::hardware_concurrency());
+              runs, platform::UsableCores());
   std::printf("%-52s", "OpenAL drivers:");
   for (const Column& c : columns) std::printf(" %17s", c.title.c_str());
   std::printf("\n");
