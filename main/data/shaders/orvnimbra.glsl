@@ -205,17 +205,46 @@ float tri3(vec3 q, float s) {
     return planar <= 0.0 ? abs(q.z) : sqrt(planar * planar + q.z * q.z);
 }
 
-// Fourteen triangles, each repeated every 5 units along y and z.
-float field(vec3 p) {
-    float radius = (sin(nimbraTime / 6.0) + 1.1) * 0.09;
-    float d = 3e18;
-    for (int i = 0; i < 14; i++) {
+const int TRIANGLES = 14;
+
+// The triangles' centres, placed once per fragment: every step of its march
+// sees the same.
+vec2 centres[TRIANGLES];
+
+void placeTriangles() {
+    for (int i = 0; i < TRIANGLES; i++) {
         vec2 h = hash21(float(i));
-        vec3 q = p - vec3(h.x * 80.0 - 40.0, h.y * 80.0 - 40.0, 15.0);
-        q.y = mod(q.y, 5.0);
-        q.z = mod(q.z, 5.0);
-        q -= vec3(0.0, 2.5, 2.5);
-        d = min(d, tri3(q, radius));
+        centres[i] = vec2(h.x * 80.0 - 40.0, h.y * 80.0 - 40.0);
+    }
+}
+
+// The copy of triangle i nearest to p, as seen from its centre.
+vec3 cell(vec3 p, int i) {
+    vec3 q = p - vec3(centres[i], 15.0);
+    q.y = mod(q.y, 5.0);
+    q.z = mod(q.z, 5.0);
+    return q - vec3(0.0, 2.5, 2.5);
+}
+
+// Fourteen triangles, each repeated every 5 units along y and z. A triangle
+// holds its centre, and its nearest copy's centre lies within 2.5 of p in y
+// and in z: so some triangle is at most `reach` away, x being the smallest
+// distance in x to a centre. A triangle spans 0.7071 radius either side of
+// its centre in x: one farther than the reach in x alone is not the nearest
+// and is not measured. The margin covers the rounding: d is the minimum
+// over all fourteen.
+float field(vec3 p, float radius) {
+    float reach = 3e18;
+    for (int i = 0; i < TRIANGLES; i++) {
+        float x = p.x - centres[i].x;
+        reach = min(reach, x * x);
+    }
+    reach = sqrt(reach + 12.5);
+    float d = 3e18;
+    for (int i = 0; i < TRIANGLES; i++) {
+        if (abs(p.x - centres[i].x) - 0.7071 * radius <= reach + 1e-3) {
+            d = min(d, tri3(cell(p, i), radius));
+        }
     }
     return d;
 }
@@ -226,13 +255,15 @@ vec3 sceneInfinityMirror(vec2 c) {
     vec2 uv = c * 0.3;
     vec3 eye = vec3(0.0, 1.0, -15.0 * nimbraTime) + vec3(2.0 * cos(t), 2.0 * sin(t), 1.0);
     vec3 dir = cameraRay(uv, eye, vec3(0.0, 1.0, 0.0), -1.0);
+    float radius = (sin(nimbraTime / 6.0) + 1.1) * 0.09;
+    placeTriangles();
 
     float dist = 0.0;
     float dmin = 3e18;
     vec2 closest = vec2(0.0);
     for (int i = 0; i < 50; i++) {
         vec3 p = eye + dir * dist;
-        float d = field(p);
+        float d = field(p, radius);
         dist += d;
         if (d < dmin) {
             dmin = d;
