@@ -226,25 +226,36 @@ vec3 cell(vec3 p, int i) {
     return q - vec3(0.0, 2.5, 2.5);
 }
 
-// Fourteen triangles, each repeated every 5 units along y and z. A triangle
-// holds its centre, and its nearest copy's centre lies within 2.5 of p in y
-// and in z: so some triangle is at most `reach` away, x being the smallest
-// distance in x to a centre. A triangle spans 0.7071 radius either side of
-// its centre in x: one farther than the reach in x alone is not the nearest
-// and is not measured. The margin covers the rounding: d is the minimum
-// over all fourteen.
+// Fourteen triangles, each repeated every 5 units along y and z, measured
+// nearest in x first. A triangle spans 0.7071 radius either side of its
+// centre in x: once the next one's distance in x alone, less that, exceeds
+// the nearest distance found, no later one can be nearer and the search
+// ends; the margin covers the rounding, so d is the minimum over all fourteen. It is a loop so that
+// each pixel stops when it can (a branch that only some pixels take costs
+// them all).
 float field(vec3 p, float radius) {
-    float reach = 3e18;
-    for (int i = 0; i < TRIANGLES; i++) {
-        float x = p.x - centres[i].x;
-        reach = min(reach, x * x);
-    }
-    reach = sqrt(reach + 12.5);
+    float halfWidth = 0.7071 * radius;
     float d = 3e18;
-    for (int i = 0; i < TRIANGLES; i++) {
-        if (abs(p.x - centres[i].x) - 0.7071 * radius <= reach + 1e-3) {
-            d = min(d, tri3(cell(p, i), radius));
+    float lastX = -1.0;
+    int last = -1;
+    for (int k = 0; k < TRIANGLES; k++) {
+        // The next triangle by distance in x, then by number.
+        int next = -1;
+        float nextX = 3e18;
+        for (int i = 0; i < TRIANGLES; i++) {
+            float x = abs(p.x - centres[i].x);
+            bool after = x > lastX || (x == lastX && i > last);
+            if (after && x < nextX) {
+                nextX = x;
+                next = i;
+            }
         }
+        if (nextX - halfWidth > d + 1e-3) {
+            break;
+        }
+        d = min(d, tri3(cell(p, next), radius));
+        lastX = nextX;
+        last = next;
     }
     return d;
 }
