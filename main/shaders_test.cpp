@@ -1111,16 +1111,22 @@ Mat3 Rotation(float a, float b) {
   return m;
 }
 
-// The rectangle lo..hi seen through matrices that are not the identity: a
-// model-view that turns, shrinks and moves it in front of the camera, and a
-// normal matrix that turns alike but scales by `normalScale` (so the vertex
-// stage must normalise; a negative scale turns the normal away).
-View Tilted(V2 lo, V2 hi, int width, int height, float normalScale = 2.5f) {
+// The rectangle lo..hi over a target of width × height, identity matrices.
+View Over(V2 lo, V2 hi, int width, int height) {
   View v;
   v.lo = lo;
   v.hi = hi;
   v.width = width;
   v.height = height;
+  return v;
+}
+
+// The rectangle seen through matrices that are not the identity: a
+// model-view that turns, shrinks and moves it in front of the camera, and a
+// normal matrix that turns alike but scales by `normalScale` (so the vertex
+// stage must normalise; a negative scale turns the normal away).
+View Tilted(V2 lo, V2 hi, int width, int height, float normalScale = 2.5f) {
+  View v = Over(lo, hi, width, height);
   const Mat3 r = Rotation(0.5f, -0.3f);
   for (int c = 0; c < 3; ++c) {
     for (int k = 0; k < 3; ++k) {
@@ -1171,9 +1177,7 @@ image::Pixel Pattern(int x, int y) {
 }
 
 TEST_F(DemoShaders, BloomAddsANineByNineBlurWhoseSpreadAndStrengthBreathe) {
-  View v;
-  v.width = 16;  // the texture's size: one texel per pixel
-  v.height = 12;
+  const View v = Over({-1, -1}, {1, 1}, 16, 12);  // the texture's size: one texel per pixel
   // Spread and intensity (1 + sin) × (0.4, 1.5): none, the most, and between.
   for (float time : {1.5f * kPi, 0.5f * kPi, 0.3f, 2.0f, 4.0f, 5.5f}) {
     SCOPED_TRACE(time);
@@ -1279,14 +1283,7 @@ TEST_F(DemoShaders, ScrollLightsTheLettersFromEitherSide) {
 }
 
 // The demo's warp plane, 16 × 9, and its middle.
-View WarpPlane() {
-  View v;
-  v.lo = {-8, -4.5f};
-  v.hi = {8, 4.5f};
-  v.width = 32;
-  v.height = 18;
-  return v;
-}
+View WarpPlane() { return Over({-8, -4.5f}, {8, 4.5f}, 32, 18); }
 
 View WarpMiddle() { return Tilted({-1.2f, -0.675f}, {1.2f, 0.675f}, 16, 9); }
 
@@ -1323,14 +1320,7 @@ TEST_F(DemoShaders, WarpIsWhollyTransparentAtFourAndAHalfSeconds) {
 }
 
 // The triangle's disk, 1.5 around its centre.
-View TriangleDisk() {
-  View v;
-  v.lo = {-1.5f, -1.5f};
-  v.hi = {1.5f, 1.5f};
-  v.width = 24;
-  v.height = 24;
-  return v;
-}
+View TriangleDisk() { return Over({-1.5f, -1.5f}, {1.5f, 1.5f}, 24, 24); }
 
 TEST_F(DemoShaders, NimbraShowsEachScenesPicture) {
   // Scene, run time and scene time at some moment of the scene.
@@ -1516,8 +1506,7 @@ TEST_F(PostPass, AddsGrainAndScanLinesByValue) {
     SCOPED_TRACE(util::Sprintf("time %g, %g lines", c.time, c.yres));
     const float span = 0.02f / c.time;
     const Pixels px = Pass(Flat(size, flat.x, flat.y, flat.z), c.time, {size, size, GL_NEAREST, c.yres, span});
-    View v;
-    v.width = v.height = size;
+    const View v = Over({-1, -1}, {1, 1}, size, size);
     const float bias = ExpectPicture(px, v,
                                      [&](int i, int j) -> std::optional<Rgba> {
                                        const V3 w = PassEffects(flat, PixelCentre(i, j, size, span), c.time, c.yres);
