@@ -9,8 +9,10 @@
 //       one run: the medians per moment; --moment: only moment M; --hide:
 //       scene children I, J, ... hidden (in the order they join the scene:
 //       0 skybox, 1 triangle, 2-4 sprites, 5 planet, 6 rocks, 7-9 bars,
-//       10 scroller, 11 intro, 12 credits, 13 warp), to see what each costs;
-//       --dump: each moment's picture as DIR/moment-NN.ppm
+//       10 scroller, 11 intro, 12 credits, 13 warp), to see what each costs
+//       (what a scene shows anew every frame stays: the bars in scene 4, the
+//       scroller in 10, the warp in 15, the credits in 17); --dump: each
+//       moment's picture as DIR/moment-NN.ppm
 //   demo_frames --against OTHER [--rounds R] [--frames K]
 //       this program and OTHER (another build's demo_frames) in turns, R runs
 //       each: the medians of both and their ratios
