@@ -153,7 +153,8 @@ run_fuzzers() {
 cmd_bench() {
   install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   configure_and_build build/test -DCMAKE_BUILD_TYPE=Release
-  for b in build/test/bench/*_bench; do [ -x "$b" ] && "$b"; done
+  # The start-up benchmark opens a window.
+  for b in build/test/bench/*_bench; do [ -x "$b" ] && with_display "$b"; done
 }
 
 # Source packages come from the archive of the configured deb entries: when

@@ -11,6 +11,7 @@
 #include "gui/manager.h"
 #include "image/rgba.h"
 #include "shaders.h"
+#include "texture/decoding.h"
 #include "util/logger/logger.h"
 #include "window/window.h"
 
@@ -453,6 +454,9 @@ Egg Demo::createNewEgg() {
 }
 
 int Main(const Options& options) {
+  // The built-in images decode on worker threads while the window, the GL
+  // state, the audio device and the scene's first parts are made.
+  const texture::ImagePrefetch images(data::Store(), {"data/anim", "data/images", "data/skybox"});
   app::Application& a = app::App(1920, 1080, "Orvalis");
   std::printf(".:: Orvalis ::.\n");
   std::printf("by KESTRAVO\n");

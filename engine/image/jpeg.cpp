@@ -81,7 +81,7 @@ util::Result<RGBA> DecodeJpeg(std::span<const uint8_t> bytes, std::string_view n
   const JDIMENSION height = reader.cinfo()->output_height;
   if (util::Status s = CheckImageSize(width, height, "jpeg", name); !s.ok()) return s.error();
 
-  RGBA img(static_cast<int>(width), static_cast<int>(height));
+  RGBA img = RGBA::ForOverwrite(static_cast<int>(width), static_cast<int>(height));
   if (!ReadPixels(&reader, &img)) return DecodeError("jpeg", name, reader.errors().message);
   return img;
 }

@@ -100,7 +100,7 @@ util::Result<RGBA> DecodePng(std::span<const uint8_t> bytes, std::string_view na
   const png_uint_32 height = png_get_image_height(reader.png(), reader.info());
   if (util::Status s = CheckImageSize(width, height, "png", name); !s.ok()) return s.error();
 
-  RGBA img(static_cast<int>(width), static_cast<int>(height));
+  RGBA img = RGBA::ForOverwrite(static_cast<int>(width), static_cast<int>(height));
   std::vector<png_bytep> rows(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = img.Pix().data() + static_cast<size_t>(y) * img.Stride();
   if (!ReadPixels(reader.png(), reader.info(), rows.data())) return DecodeError("png", name, src.message);

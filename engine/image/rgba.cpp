@@ -13,10 +13,16 @@ uint8_t RoundToByte(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 2
 
 }  // namespace
 
-RGBA::RGBA(int width, int height)
+RGBA::RGBA(int width, int height, Uninitialised)
     : width_(NonNegative(width)),
       height_(NonNegative(height)),
       pix_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {}
+
+RGBA::RGBA(int width, int height) : RGBA(width, height, Uninitialised{}) {
+  std::fill(pix_.begin(), pix_.end(), 0);
+}
+
+RGBA RGBA::ForOverwrite(int width, int height) { return RGBA(width, height, Uninitialised{}); }
 
 Pixel RGBA::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace image {
@@ -39,6 +41,9 @@ class RGBA {
   RGBA() = default;
   // All pixels zero (transparent black). A negative size gives an empty image.
   RGBA(int width, int height);
+  // For decoders that write every pixel: the pixels start undefined, which
+  // spares clearing memory that is overwritten at once.
+  static RGBA ForOverwrite(int width, int height);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -67,9 +72,28 @@ class RGBA {
   template <typename PixelOp>
   void ForEachCovered(Rect placed, PixelOp op);
 
+  // Makes new elements without initialising them; resizes fill as asked.
+  template <typename T>
+  struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = DefaultInitAllocator<U>;
+    };
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+      if constexpr (sizeof...(Args) == 0) {
+        ::new (static_cast<void*>(p)) U;
+      } else {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+      }
+    }
+  };
+  struct Uninitialised {};
+  RGBA(int width, int height, Uninitialised);
+
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint8_t> pix_;
+  std::vector<uint8_t, DefaultInitAllocator<uint8_t>> pix_;
 };
 
 // Straight-alpha source-over of `src`, weighted by `coverage` (0..255), onto

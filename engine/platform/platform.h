@@ -21,6 +21,10 @@ void* GLProcAddress(const char* name);
 // addresses point into it.
 void ReleaseGLLibrary();
 
+// The number of processor cores this process may run on (its affinity
+// mask, which `taskset` narrows), at least 1.
+unsigned UsableCores();
+
 // Ends the process at once with the given status: no destructors or exit
 // handlers run. Flush what must reach the console first.
 [[noreturn]] void ExitNow(int status);

@@ -4,7 +4,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -28,6 +31,14 @@ void* GLProcAddress(const char* name) {
 void ReleaseGLLibrary() {
   FreeLibrary(library);
   library = nullptr;
+}
+
+unsigned UsableCores() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    return static_cast<unsigned>(std::popcount(static_cast<unsigned long long>(process)));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void ExitNow(int status) { ExitProcess(static_cast<UINT>(status)); }

@@ -4,7 +4,6 @@
 #include <bit>
 #include <utility>
 
-#include "image/decode.h"
 #include "util/logger/logger.h"
 #include "util/panic.h"
 
@@ -57,8 +56,12 @@ void Texture2D::RenderSetup(gls::GLS& gs, int32_t slotIdx, int32_t uniIdx) {
   if (gs_ == nullptr) create(gs);
   gs.ActiveTexture(GL_TEXTURE0 + slotIdx);
   gs.BindTexture(GL_TEXTURE_2D, texname_);
-  if (updateData_) upload(gs);
+  // The parameters go first: told the mipmapping filter before the upload,
+  // the driver allocates the whole mip chain at once instead of level 0
+  // alone, which the mipmaps would then make it allocate again and copy.
+  // The state after the set-up is the same either way.
   if (updateParams_) sendParams(gs);
+  if (updateData_) upload(gs);
   // The first texture of a sampler name may sit in a plain (non-array) sampler.
   const GLint unit = uniIdx == 0 ? uniUnit_.Location(gs) : uniUnit_.LocationIdx(gs, uniIdx);
   gs.Uniform1i(unit, slotIdx);
@@ -74,6 +77,10 @@ void Texture2D::create(gls::GLS& gs) {
 void Texture2D::upload(gls::GLS& gs) {
   gs.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba_->Width(), rgba_->Height(), GL_RGBA, GL_UNSIGNED_BYTE,
                 rgba_->Pix());
+  // GL has its own copy now, and only a new SetFromRGBA uploads again: an
+  // image no one else holds is released here, before the mipmaps add to the
+  // memory in use. One the caller keeps (a canvas it redraws) stays shared.
+  if (rgba_.use_count() == 1) rgba_.reset();
   gs.GenerateMipmap(GL_TEXTURE_2D);
   updateData_ = false;
 }
@@ -96,13 +103,6 @@ std::shared_ptr<Texture2D> NewTexture2DFromRGBA(std::shared_ptr<const image::RGB
   auto tex = std::make_shared<Texture2D>(Texture2D::Private{});
   tex->SetFromRGBA(std::move(rgba));
   return tex;
-}
-
-util::Result<image::RGBA> DecodeEmbedImage(std::string_view name, const embed::Store& store) {
-  auto bytes = store.ReadFile(name);
-  if (!bytes) return bytes.error();
-  // The decoder's images are tightly packed RGBA rows from the top, as GL takes them.
-  return image::Decode(*bytes, name);
 }
 
 util::Result<std::shared_ptr<Texture2D>> NewTexture2DFromEmbedImage(std::string_view name,

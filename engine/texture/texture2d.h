@@ -13,6 +13,7 @@
 #include "gls/gls.h"
 #include "gls/uniform.h"
 #include "image/rgba.h"
+#include "texture/decoding.h"
 #include "util/result.h"
 
 namespace logger {
@@ -52,9 +53,10 @@ class Texture2D : public std::enable_shared_from_this<Texture2D> {
   Texture2D& operator=(const Texture2D&) = delete;
 
   // The pixels are uploaded, whole and at their size, at the next set-up;
-  // the texture holds the image until then and after, so the caller may
-  // drop it; changes made to it before then go up too. Filters, wraps and
-  // the info block are kept. A null image aborts the program.
+  // the texture holds the image until then, so the caller may drop it, and
+  // releases it once uploaded if no one else holds it; changes made to it
+  // before then go up too.
+  // Filters, wraps and the info block are kept. A null image aborts the program.
   void SetFromRGBA(std::shared_ptr<const image::RGBA> rgba);
   // One more owner of this texture.
   std::shared_ptr<Texture2D> Incref() { return shared_from_this(); }
@@ -97,10 +99,6 @@ class Texture2D : public std::enable_shared_from_this<Texture2D> {
 
 // A texture showing `rgba` (see SetFromRGBA).
 std::shared_ptr<Texture2D> NewTexture2DFromRGBA(std::shared_ptr<const image::RGBA> rgba);
-
-// The PNG or JPEG file `name` of the store, decoded; the store's or the
-// decoder's error unchanged when it is missing or cannot be decoded.
-util::Result<image::RGBA> DecodeEmbedImage(std::string_view name, const embed::Store& store);
 
 // A texture of the decoded file; DecodeEmbedImage's error and no texture when that fails.
 util::Result<std::shared_ptr<Texture2D>> NewTexture2DFromEmbedImage(std::string_view name, const embed::Store& store);

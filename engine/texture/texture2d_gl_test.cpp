@@ -116,6 +116,24 @@ TEST(Texture2DOnMesa, UploadsOnceAndAgainAfterSetFromRGBA) {
   EXPECT_EQ(gs->Stats().Textures, 1);
 }
 
+TEST(Texture2DOnMesa, ReleasesAnImageNoOneElseHoldsOnceUploaded) {
+  auto gs = gls::NewGLS();
+  auto program = UseProgram(*gs, kPlainSampler);
+  for (const bool callerKeepsIt : {false, true}) {
+    SCOPED_TRACE(callerKeepsIt ? "the caller keeps the image" : "the texture alone holds the image");
+    auto img = Image(4, 2, 30);
+    const std::vector<uint8_t> pixels = Bytes(*img);
+    const std::weak_ptr<const image::RGBA> watch = img;
+    auto tex = NewTexture2DFromRGBA(callerKeepsIt ? img : std::move(img));
+    EXPECT_EQ(watch.use_count(), callerKeepsIt ? 2 : 1);  // the texture holds it until the upload
+
+    tex->RenderSetup(*gs, 0, 0);
+    EXPECT_EQ(watch.use_count(), callerKeepsIt ? 2 : 0);
+    tex->RenderSetup(*gs, 0, 0);
+    EXPECT_EQ(ReadBound().pix, pixels);
+  }
+}
+
 TEST(Texture2DOnMesa, SendsItsParametersAndAgainAfterAWrapChange) {
   auto gs = gls::NewGLS();
   auto program = UseProgram(*gs, kPlainSampler);

@@ -205,17 +205,57 @@ float tri3(vec3 q, float s) {
     return planar <= 0.0 ? abs(q.z) : sqrt(planar * planar + q.z * q.z);
 }
 
-// Fourteen triangles, each repeated every 5 units along y and z.
-float field(vec3 p) {
-    float radius = (sin(nimbraTime / 6.0) + 1.1) * 0.09;
-    float d = 3e18;
-    for (int i = 0; i < 14; i++) {
+const int TRIANGLES = 14;
+
+// The triangles' centres, placed once per fragment: every step of its march
+// sees the same.
+vec2 centres[TRIANGLES];
+
+void placeTriangles() {
+    for (int i = 0; i < TRIANGLES; i++) {
         vec2 h = hash21(float(i));
-        vec3 q = p - vec3(h.x * 80.0 - 40.0, h.y * 80.0 - 40.0, 15.0);
-        q.y = mod(q.y, 5.0);
-        q.z = mod(q.z, 5.0);
-        q -= vec3(0.0, 2.5, 2.5);
-        d = min(d, tri3(q, radius));
+        centres[i] = vec2(h.x * 80.0 - 40.0, h.y * 80.0 - 40.0);
+    }
+}
+
+// The copy of triangle i nearest to p, as seen from its centre.
+vec3 cell(vec3 p, int i) {
+    vec3 q = p - vec3(centres[i], 15.0);
+    q.y = mod(q.y, 5.0);
+    q.z = mod(q.z, 5.0);
+    return q - vec3(0.0, 2.5, 2.5);
+}
+
+// Fourteen triangles, each repeated every 5 units along y and z, measured
+// nearest in x first. A triangle spans 0.7071 radius either side of its
+// centre in x: once the next one's distance in x alone, less that, exceeds
+// the nearest distance found, no later one can be nearer and the search
+// ends; the margin covers the rounding, so d is the minimum over all fourteen. It is a loop so that
+// each pixel stops when it can (a branch that only some pixels take costs
+// them all).
+float field(vec3 p, float radius) {
+    float halfWidth = 0.7071 * radius;
+    float d = 3e18;
+    float lastX = -1.0;
+    int last = -1;
+    for (int k = 0; k < TRIANGLES; k++) {
+        // The next triangle by distance in x, then by number.
+        int next = -1;
+        float nextX = 3e18;
+        for (int i = 0; i < TRIANGLES; i++) {
+            float x = abs(p.x - centres[i].x);
+            bool after = x > lastX || (x == lastX && i > last);
+            if (after && x < nextX) {
+                nextX = x;
+                next = i;
+            }
+        }
+        if (nextX - halfWidth > d + 1e-3) {
+            break;
+        }
+        d = min(d, tri3(cell(p, next), radius));
+        lastX = nextX;
+        last = next;
     }
     return d;
 }
@@ -226,13 +266,15 @@ vec3 sceneInfinityMirror(vec2 c) {
     vec2 uv = c * 0.3;
     vec3 eye = vec3(0.0, 1.0, -15.0 * nimbraTime) + vec3(2.0 * cos(t), 2.0 * sin(t), 1.0);
     vec3 dir = cameraRay(uv, eye, vec3(0.0, 1.0, 0.0), -1.0);
+    float radius = (sin(nimbraTime / 6.0) + 1.1) * 0.09;
+    placeTriangles();
 
     float dist = 0.0;
     float dmin = 3e18;
     vec2 closest = vec2(0.0);
     for (int i = 0; i < 50; i++) {
         vec3 p = eye + dir * dist;
-        float d = field(p);
+        float d = field(p, radius);
         dist += d;
         if (d < dmin) {
             dmin = d;

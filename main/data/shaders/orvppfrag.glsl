@@ -2,6 +2,8 @@
 // Full-screen pass: a plain copy for the first nine seconds, then lens
 // distortion with colour fringes, film grain and scan lines.
 in vec2 TexCoords;
+flat in vec3 Lens;
+flat in float Flicker;
 
 uniform sampler2D screenTexture;
 uniform float ppTime;
@@ -24,11 +26,10 @@ void main() {
         FragColor = vec4(texture(screenTexture, uv).rgb, 1.0);
         return;
     }
-    float k = -0.4;
     vec3 colour;
-    colour.r = texture(screenTexture, bend(uv, k + 0.002 * sin(7.0 * ppTime) + 0.04)).r;
-    colour.g = texture(screenTexture, bend(uv, k + 0.002 * sin(5.0 * ppTime))).g;
-    colour.b = texture(screenTexture, bend(uv, k + 0.002 * sin(3.0 * ppTime) - 0.04)).b;
+    colour.r = texture(screenTexture, bend(uv, Lens.r)).r;
+    colour.g = texture(screenTexture, bend(uv, Lens.g)).g;
+    colour.b = texture(screenTexture, bend(uv, Lens.b)).b;
 
     float x = (uv.x + 4.0) * (uv.y + 4.0) * (10.0 * ppTime);
     float grain = (mod((mod(x, 13.0) + 1.0) * (mod(x, 123.0) + 1.0), 0.01) - 0.005) * 16.0;
@@ -38,6 +39,6 @@ void main() {
     vec2 s = vec2(sin(TexCoords.y * n), cos(TexCoords.y * n));
     colour += colour * vec3(s.x, s.y, s.x) * 0.3;
     colour += colour * random(TexCoords * ppTime) * 0.2;
-    colour += colour * sin(110.0 * ppTime) * 0.0003;
+    colour += colour * Flicker * 0.0003;
     FragColor = vec4(colour, 1.0);
 }

@@ -1,5 +1,11 @@
 // Warp plane: roaming stars, a noise tunnel, a white flash, then an endless
 // fractal star field. Nearly black fragments are transparent.
+// The star field keeps its additions apart with "precise"; a GL without it
+// may merge them and round the sums a little otherwise.
+#extension GL_ARB_gpu_shader5 : enable
+#ifndef GL_ARB_gpu_shader5
+#define precise
+#endif
 precision highp float;
 
 in vec4 Position;
@@ -89,26 +95,56 @@ vec3 warpIn(vec2 coord, float t) {
     return col;
 }
 
+// One fold of the star field's fractal.
+vec3 fold(vec3 p) {
+    return abs(2.04 * p) / dot(p, p) - 0.75;
+}
+
 // The star field after t = 4.5, emerging from the flash. It reads the
 // fragment's own position only, so all samples of a fragment agree.
 vec3 starField(float t) {
     vec3 col = vec3(0.0);
     float T = (t + 29.0) * 60.0;
-    float s = 0.0;
+    precise float s = 0.0;
     float v = 0.0;
     vec2 w = VPosition * 0.2;
     float k = T * 0.005;
     w = vec2(w.x * cos(k) + w.y * sin(1.5 * k), -w.x * sin(1.5 * k) + w.y * cos(k));
     vec3 start = vec3(0.25, 0.25 + 0.1 * sin(0.001 * T), 0.0008 * T);
-    for (int r = 0; r < 100; r++) {
-        vec3 p = start + s * vec3(w, 0.143);
-        p.z = mod(p.z, 2.0);
-        for (int i = 0; i < 10; i++) {
-            p = abs(2.04 * p) / dot(p, p) - 0.75;
+    vec3 tint = vec3(0.8 + cos(t), 1.1 + sin(t), 0.7 + cos(t));
+    // The 100 points four at a time, so that their chains of folds overlap;
+    // they are summed one after another as before. Each s is the previous
+    // plus 0.01, rounded each time (precise: the additions are not merged).
+    // A point of weight 0 adds nothing and is not folded; the weight falls
+    // with s, so a group whose first weight is 0 has no other.
+    for (int r = 0; r < 100; r += 4) {
+        precise float sr[4];
+        sr[0] = s;
+        sr[1] = sr[0] + 0.01;
+        sr[2] = sr[1] + 0.01;
+        sr[3] = sr[2] + 0.01;
+        s = sr[3] + 0.01;
+        float weight[4];
+        vec3 p[4];
+        for (int j = 0; j < 4; j++) {
+            weight[j] = smoothstep(0.0, 0.5, 0.9 - sr[j]);
+            p[j] = start + sr[j] * vec3(w, 0.143);
+            p[j].z = mod(p[j].z, 2.0);
         }
-        v += length(p * p) * smoothstep(0.0, 0.5, 0.9 - s) * 0.002;
-        col += vec3(v * (0.8 + cos(t)), (1.1 + sin(t)) - 0.5 * s, 0.7 + cos(t) + 0.5 * v) * v * 0.013;
-        s += 0.01;
+        if (weight[0] > 0.0) {
+            for (int i = 0; i < 10; i++) {
+                p[0] = fold(p[0]);
+                p[1] = fold(p[1]);
+                p[2] = fold(p[2]);
+                p[3] = fold(p[3]);
+            }
+        }
+        for (int j = 0; j < 4; j++) {
+            if (weight[j] > 0.0) {
+                v += length(p[j] * p[j]) * weight[j] * 0.002;
+            }
+            col += vec3(v * tint.x, tint.y - 0.5 * sr[j], tint.z + 0.5 * v) * v * 0.013;
+        }
     }
     return mix(FLASH, col, smoothstep(4.5, 5.0, t));
 }
