@@ -3,6 +3,29 @@
 # 32-bit IEEE arithmetic as written: no contraction into fused multiply-add.
 add_compile_options(-Wall -Wextra -Wformat-security -ffp-contract=off)
 
+if(WIN32)
+  # One self-contained program: the C and C++ runtimes and winpthreads are
+  # linked in, and so is every library found (static archives only).
+  add_link_options(-static)
+  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+  # What the C headers offer on Linux by default: M_PI, gmtime_r, 64-bit
+  # file offsets.
+  add_compile_definitions(_USE_MATH_DEFINES _POSIX_THREAD_SAFE_FUNCTIONS _FILE_OFFSET_BITS=64)
+  # The format attributes' "printf" means Microsoft's rules here, while the
+  # program prints through MinGW's C99 printf (libstdc++ selects it): the
+  # Linux build checks the formats.
+  add_compile_options(-Wno-format -Wno-format-security)
+  # The static FreeType needs zlib, which its imported target does not name.
+  set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_CXX_STANDARD_LIBRARIES} -lz")
+endif()
+
+# Tests that need peers found only on Linux: libvorbis and libogg as the
+# reference decoder, sox and oggenc making fixtures at run time, the
+# benchmark library, xdotool and the X display, the shell.
+if(NOT WIN32)
+  set(ORVALIS_LINUX_PEERS ON)
+endif()
+
 option(ORVALIS_TSAN "Build with ThreadSanitizer" OFF)
 if(ORVALIS_TSAN)
   add_compile_options(-fsanitize=thread)
@@ -44,6 +67,11 @@ function(orvalis_test name)
   cmake_parse_arguments(T "GL;TSAN" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main)
+  if(WIN32)
+    # The Windows tests' own sources unoptimised: they compile in two thirds
+    # of the time, while the engine's modules they test stay as released.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   if(T_GL)
     target_link_libraries(${name} PRIVATE gltest)
     list(APPEND T_LABELS gl)

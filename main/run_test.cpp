@@ -16,7 +16,7 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 TEST(DemoRun, PlaysToTheEndAndExitsCleanly) {
-  const auto r = testsupport::RunCommand("ALSOFT_DRIVERS=null " DEMO_PROBE " 2.5");
+  const auto r = testsupport::RunCommand(DEMO_PROBE " 2.5");
   ASSERT_TRUE(r.exited) << r.output;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output.rfind(".:: Orvalis ::.\nby KESTRAVO\n", 0), 0u) << r.output;

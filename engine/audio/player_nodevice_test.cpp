@@ -6,13 +6,14 @@
 
 #include "audio/al/al.h"
 #include "audio/player.h"
+#include "testsupport/environment.h"
 
 namespace audio {
 namespace {
 
 TEST(PlayerWithoutDevice, StartsAndStops) {
   // Read when the library first starts, so before any other call.
-  setenv("ALSOFT_DRIVERS", "nosuchbackend", 1);
+  testsupport::SetEnv("ALSOFT_DRIVERS", "nosuchbackend");
   auto device = al::OpenDevice("");
   ASSERT_FALSE(device.ok());
   EXPECT_EQ(al::GenBuffers(2), (std::vector<uint32_t>{0, 0})) << "no context: no names, and no garbage";

@@ -4,15 +4,16 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "audio/al/al.h"
-#include "audio/oggvorbis/ogg.h"
-#include "audio/oggvorbis/testing/streams.h"
 #include "audio/player.h"
+#include "testsupport/environment.h"
 
 namespace audio {
 namespace {
@@ -30,9 +31,14 @@ uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
   return v;
 }
 
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // The sample data of a WAVE file of 16-bit integer or 32-bit float samples.
 mix readWav(const std::string& path) {
-  const auto b = oggvorbis::testing::ReadBytes(path);
+  const auto b = readFile(path);
   mix m;
   int bits = 0;
   for (size_t at = 12; at + 8 <= b.size();) {
@@ -75,15 +81,18 @@ double correlation(const std::vector<float>& a, const std::vector<float>& b, siz
 }
 
 TEST(PlayerOpenAL, MusicReachesTheOutput) {
-  const std::string dir = vorbis::testing::ScratchDir();
-  const std::string wav = dir + "/mix.wav";
-  std::ofstream(dir + "/alsoft.conf") << "[general]\ndrivers=wave\nfrequency=48000\n[wave]\nfile=" << wav << "\n";
-  setenv("ALSOFT_CONF", (dir + "/alsoft.conf").c_str(), 1);
-  unsetenv("ALSOFT_DRIVERS");
+  // Beside the music, in this build's folder.
+  const std::string music = MUSIC_FILE;
+  const std::string dir = music.substr(0, music.rfind('/'));
+  const std::string wav = dir + "/player_openal_mix.wav";
+  const std::string conf = dir + "/player_openal.conf";
+  std::remove(wav.c_str());
+  std::ofstream(conf) << "[general]\ndrivers=wave\nfrequency=48000\n[wave]\nfile=" << wav << "\n";
+  testsupport::SetEnv("ALSOFT_CONF", conf);
+  testsupport::UnsetEnv("ALSOFT_DRIVERS");
 
-  // Mono, so that it reaches every output channel alike.
-  const auto ogg = oggvorbis::testing::ReadBytes(
-      oggvorbis::testing::MakeOgg("mix_source", "synth 0.5 pinknoise sine 440 vol 0.5", 48000, 1));
+  const auto ogg = readFile(music);
+  ASSERT_FALSE(ogg.empty()) << music;
   const embed::Store store({{"music.ogg", ogg}});
   std::vector<float> decoded;
   {

@@ -21,11 +21,14 @@
 namespace gui {
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kSize = 64;  // the target drawn into
+// Wider than the narrowest window Windows makes (it widens a narrower one,
+// and the scale is taken from the size asked for).
+constexpr int kWindowSize = 256;
 
 gls::GLS& WindowGls() {
   static const bool opened = [] {
-    if (auto st = window::Init(kSize, kSize, "panel test"); !st) {
+    if (auto st = window::Init(kWindowSize, kWindowSize, "panel test"); !st) {
       std::fprintf(stderr, "window::Init: %s (is there a display? run under xvfb-run)\n", st.error().message.c_str());
       std::abort();
     }

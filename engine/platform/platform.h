@@ -43,4 +43,8 @@ void ReopenClosedStandardStreams();
 using DisplayLostHandler = void (*)();
 void SetDisplayLostHandler(DisplayLostHandler handler);
 
+// Standard output carries the bytes as written, for programs that write
+// binary data there (Windows would turn "\n" into "\r\n").
+void UseBinaryStandardOutput();
+
 }  // namespace platform

@@ -75,4 +75,6 @@ void SetDisplayLostHandler(DisplayLostHandler handler) {
   XSetIOErrorHandler(onDisplayIOError);
 }
 
+void UseBinaryStandardOutput() {}
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -54,5 +56,7 @@ void ReopenClosedStandardStreams() {
 }
 
 void SetDisplayLostHandler(DisplayLostHandler) {}
+
+void UseBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
 }  // namespace platform

@@ -14,11 +14,13 @@ struct ChildResult {
   std::string output;     // everything written to standard output
 };
 
-// Forks, runs `body` with standard output on a pipe, and exits 0 if it
+// Runs `body` in a child process (forked on Linux, the test program run
+// again on Windows) with standard output on a pipe, and exits 0 if it
 // returns. Only for processes without threads of their own (no GL context).
 ChildResult RunInChild(const std::function<void()>& body);
 
-// Runs a shell command line, capturing its standard output.
+// Runs a command line, capturing its standard output: through the shell on
+// Linux, as a program and its arguments on Windows.
 ChildResult RunCommand(const std::string& command);
 
 }  // namespace testsupport

@@ -19,6 +19,7 @@ TEST(FileReader, ReadsSeeksAndReportsMissingFiles) {
   EXPECT_EQ(std::string(buf, buf + 4), "6789");
   EXPECT_EQ(*(*f)->Read(buf), 0u);
   EXPECT_EQ(*(*f)->Seek(-3, util::Whence::End), 7);
+  f->reset();  // Windows removes no open file
   std::filesystem::remove(path);
 
   auto missing = util::FileReader::Open("/nonexistent/orvalis");

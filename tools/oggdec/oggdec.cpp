@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/oggvorbis/reader.h"
+#include "platform/platform.h"
 #include "util/stream.h"
 
 namespace {
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: oggdec FILE\n");
     return 2;
   }
+  platform::UseBinaryStandardOutput();
   const auto decoded = decodeFile(argv[1]);
   if (!decoded.ok()) {
     std::fprintf(stderr, "%s\n", decoded.error().message.c_str());

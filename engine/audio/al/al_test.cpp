@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "testsupport/environment.h"
+
 namespace al {
 namespace {
 
@@ -39,7 +41,7 @@ bool isTableName(const util::Error& e) {
 
 // Through the library's output-less backend.
 TEST(Al, OpensTheDefaultDeviceAndAContext) {
-  setenv("ALSOFT_DRIVERS", "null", 0);
+  testsupport::SetEnv("ALSOFT_DRIVERS", "null", false);
   auto device = OpenDevice("");
   ASSERT_TRUE(device.ok()) << device.error().message;
   std::vector<int> attributes;

@@ -1,4 +1,5 @@
 #include "testsupport/child.h"
+#include "testsupport/environment.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,5 +57,11 @@ ChildResult RunCommand(const std::string& command) {
   Decode(pclose(p), r);
   return r;
 }
+
+void SetEnv(const std::string& name, const std::string& value, bool overwrite) {
+  setenv(name.c_str(), value.c_str(), overwrite ? 1 : 0);
+}
+
+void UnsetEnv(const std::string& name) { unsetenv(name.c_str()); }
 
 }  // namespace testsupport
