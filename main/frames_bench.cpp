@@ -5,7 +5,7 @@
 // time of all the process's threads (the GL's included, so a busy machine
 // shows less in it). Needs a display (xvfb-run -a -s "-screen 0 1920x1080x24").
 //
-//   demo_frames [--frames K] [--moment M] [--hide I,J,...] [--dump DIR]
+//   frames_bench [--frames K] [--moment M] [--hide I,J,...] [--dump DIR]
 //       one run: the medians per moment; --moment: only moment M; --hide:
 //       scene children I, J, ... hidden (in the order they join the scene:
 //       0 skybox, 1 triangle, 2-4 sprites, 5 planet, 6 rocks, 7-9 bars,
@@ -13,10 +13,10 @@
 //       (what a scene shows anew every frame stays: the bars in scene 4, the
 //       scroller in 10, the warp in 15, the credits in 17); --dump: each
 //       moment's picture as DIR/moment-NN.ppm
-//   demo_frames --against OTHER [--rounds R] [--frames K]
-//       this program and OTHER (another build's demo_frames) in turns, R runs
+//   frames_bench --against OTHER [--rounds R] [--frames K]
+//       this program and OTHER (another build's frames_bench) in turns, R runs
 //       each: the medians of both and their ratios
-//   demo_frames --diff DIR_A DIR_B
+//   frames_bench --diff DIR_A DIR_B
 //       per moment, the largest channel difference of two dumps and the
 //       number of pixels that differ
 #include <algorithm>
