@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -26,6 +27,9 @@ inline constexpr std::array<Moment, 23> kMoments = {{
     {8, 0.5f},   {9, 1},     {10, 20},    {11, 1},     {12, 7.5f}, {13, 1},   {14, 5},     {15, 0.5f},
     {16, 1},     {16, 3.2f}, {16, 4.35f}, {16, 4.8f},  {17, 5},   {18, 3.5f}, {19, 0.05f},
 }};
+
+// The file of moment i's picture in a dump: "moment-07.png".
+std::string MomentFile(size_t i);
 
 // The demo on a clock that stands still, each frame drawn at a chosen time,
 // its off-screen target of the window's size. The eggs fall where the

@@ -66,12 +66,6 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-std::string MomentName(size_t i) {
-  char name[32];
-  std::snprintf(name, sizeof name, "moment-%02zu.png", i);
-  return name;
-}
-
 struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
@@ -145,7 +139,7 @@ int Play(const Options& o) {
       frame = player.Stats() - before;
     }
     PrintMoment(i, ms, cpu, frame);
-    if (!o.dump.empty()) WritePng(o.dump + "/" + MomentName(i), player.Picture());
+    if (!o.dump.empty()) WritePng(o.dump + "/" + demo::MomentFile(i), player.Picture());
   }
   return 0;
 }
@@ -205,7 +199,7 @@ util::Result<image::RGBA> ReadPng(const std::string& path) {
 int Diff(const std::string& a, const std::string& b) {
   int worst = 0;
   for (size_t i = 0; i < kMoments.size(); ++i) {
-    const auto pa = ReadPng(a + "/" + MomentName(i)), pb = ReadPng(b + "/" + MomentName(i));
+    const auto pa = ReadPng(a + "/" + demo::MomentFile(i)), pb = ReadPng(b + "/" + demo::MomentFile(i));
     for (const auto* p : {&pa, &pb})
       if (!p->ok()) {
         std::printf("moment %2zu: %s\n", i, p->error().message.c_str());
