@@ -66,16 +66,16 @@ class MomentPlayer {
   std::unique_ptr<Demo> demo_;
   Clock::time_point t0_;
   std::vector<size_t> hide_;
-  size_t built_;        // scene children before the first frame
-  double start_ = 0;    // of the current scene, as the timeline sets it
+  size_t built_;      // scene children before the first frame
+  double start_ = 0;  // of the current scene, as the timeline sets it
   Scene scene_ = 0;
-  double v_ = 0;        // the current moment's time
+  double v_ = 0;  // the current moment's time
 };
 
 // How two pictures of one size differ in their colour channels.
 struct Difference {
-  int most = 0;          // the largest channel difference, of 255
-  size_t beyond = 0;     // pixels with a channel difference above the tolerance
+  int most = 0;       // the largest channel difference, of 255
+  size_t beyond = 0;  // pixels with a channel difference above the tolerance
 };
 Difference Compare(const image::RGBA& a, const image::RGBA& b, int tolerance);
 
