@@ -4,12 +4,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "demo_data.h"
 #include "gls/glapi.h"
 
 namespace demo {
+
+std::string MomentFile(size_t i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "moment-%02zu.png", i);
+  return name;
+}
 
 util::Result<std::unique_ptr<MomentPlayer>> MomentPlayer::New(app::Application& a, Options options,
                                                               std::vector<size_t> hide) {
@@ -24,12 +31,6 @@ util::Result<std::unique_ptr<MomentPlayer>> MomentPlayer::New(app::Application& 
 MomentPlayer::MomentPlayer(Private, app::Application& a, std::unique_ptr<Demo> demo, Clock::time_point t0,
                            std::vector<size_t> hide)
     : app_(a), demo_(std::move(demo)), t0_(t0), hide_(std::move(hide)), built_(demo_->SceneNode().Children().size()) {}
-
-std::string MomentFile(size_t i) {
-  char name[32];
-  std::snprintf(name, sizeof name, "moment-%02zu.png", i);
-  return name;
-}
 
 void MomentPlayer::frame(double v) {
   demo_->Frame(t0_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(v)));

@@ -16,7 +16,7 @@
 //       (what a scene shows anew every frame stays: the bars in scene 4, the
 //       scroller in 10, the warp in 15, the credits in 17); --dump: each
 //       moment's picture as DIR/moment-NN.png, as the pixel test's
-//       reference frames are made (--size 320x180)
+//       reference frames are made (--size 256x144)
 //   frames_bench --against OTHER [--rounds R] [--frames K] [--size WxH]
 //       this program and OTHER (another build's frames_bench) in turns, R
 //       runs each: the medians of both and their ratios
