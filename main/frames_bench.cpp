@@ -1,0 +1,250 @@
+// Frame times of the demo's scenes: the real demo, 1920 x 1080 unless
+// --size says otherwise, played on a fixed clock to chosen moments of every
+// scene. Each moment is drawn once untimed, then a few times timed; a
+// frame's time is the per-frame logic, the scene, the post pass and
+// glFinish, on the wall clock and as processor time of all the process's
+// threads (the GL's included, so a busy machine shows less in it). Beside
+// them, what one frame asks of the GL state object: GL calls made, calls it
+// skipped, draws and uniform uploads. Needs a display
+// (xvfb-run -a -s "-screen 0 1920x1080x24").
+//
+//   frames_bench [--frames K] [--size WxH] [--moment M] [--hide I,J,...] [--dump DIR]
+//       one run: the medians per moment; --moment: only moment M; --hide:
+//       scene children I, J, ... hidden (in the order they join the scene:
+//       0 skybox, 1 triangle, 2-4 sprites, 5 planet, 6 rocks, 7-9 bars,
+//       10 scroller, 11 intro, 12 credits, 13 warp), to see what each costs
+//       (what a scene shows anew every frame stays: the bars in scene 4, the
+//       scroller in 10, the warp in 15, the credits in 17); --dump: each
+//       moment's picture as DIR/moment-NN.png, as the pixel test's
+//       reference frames are made (--size 256x144)
+//   frames_bench --against OTHER [--rounds R] [--frames K] [--size WxH]
+//       this program and OTHER (another build's frames_bench) in turns, R
+//       runs each: the medians of both and their ratios
+//   frames_bench --diff DIR_A DIR_B
+//       per moment, the largest channel difference of two dumps and the
+//       number of pixels that differ
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frames.h"
+#include "image/decode.h"
+
+namespace {
+
+using demo::kMoments;
+
+struct Options {
+  int frames = 5;
+  int rounds = 3;
+  int moment = -1;  // all
+  int width = 1920, height = 1080;
+  std::vector<size_t> hide;
+  std::string dump, against;
+};
+
+// Processor time of all the process's threads, in ms.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+
+// libpng reports errors by longjmp: no C++ object with a destructor lives
+// in this frame.
+bool WriteRows(FILE* f, png_bytepp rows, int width, int height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// The colour channels only: the window's alpha is not part of the picture.
+void WritePng(const std::string& path, const image::RGBA& picture) {
+  std::vector<png_byte> rgb;
+  rgb.reserve(picture.Pix().size() / 4 * 3);
+  for (size_t k = 0; k < picture.Pix().size(); k += 4)
+    rgb.insert(rgb.end(), picture.Pix().begin() + static_cast<std::ptrdiff_t>(k),
+               picture.Pix().begin() + static_cast<std::ptrdiff_t>(k + 3));
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < picture.Height(); ++y) rows.push_back(rgb.data() + 3 * static_cast<size_t>(y) * picture.Width());
+  const std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
+  if (f == nullptr || !WriteRows(f.get(), rows.data(), picture.Width(), picture.Height()))
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+}
+
+void PrintMoment(size_t i, const std::vector<double>& ms, const std::vector<double>& cpu, const gls::Stats& s) {
+  const demo::Moment& m = kMoments[i];
+  std::printf(
+      "moment %2zu scene %2lld W %5.2f median %8.1f ms cpu %8.1f ms | gl calls %6llu skipped %6llu draws %4llu "
+      "uniforms %5llu\n",
+      i, static_cast<long long>(m.scene), m.sceneTime, Median(ms), Median(cpu),
+      static_cast<unsigned long long>(s.Glcalls), static_cast<unsigned long long>(s.Glskipped),
+      static_cast<unsigned long long>(s.Drawcalls), static_cast<unsigned long long>(s.Unisets));
+  std::fflush(stdout);
+}
+
+int Play(const Options& o) {
+  app::Application& a = app::App(o.width, o.height, "Orvalis");
+  auto made = demo::MomentPlayer::New(a, {}, o.hide);
+  if (!made.ok()) {
+    std::fprintf(stderr, "%s\n", made.error().message.c_str());
+    return 1;
+  }
+  demo::MomentPlayer& player = *made.value();
+  for (size_t i = 0; i < kMoments.size(); ++i) {
+    if (o.moment >= 0 && i > static_cast<size_t>(o.moment)) break;
+    player.Enter(i);
+    if (o.moment >= 0 && i != static_cast<size_t>(o.moment)) continue;
+    std::vector<double> ms, cpu;
+    gls::Stats frame;  // of the last timed frame: every one asks the same
+    for (int k = 0; k < o.frames; ++k) {
+      const gls::Stats before = player.Stats();
+      const auto began = std::chrono::steady_clock::now();
+      const double cpuBegan = CpuMs();
+      player.Draw();
+      cpu.push_back(CpuMs() - cpuBegan);
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+      frame = player.Stats() - before;
+    }
+    PrintMoment(i, ms, cpu, frame);
+    if (!o.dump.empty()) WritePng(o.dump + "/" + demo::MomentFile(i), player.Picture());
+  }
+  return 0;
+}
+
+struct Times {
+  double ms = 0;   // wall clock
+  double cpu = 0;  // all threads
+};
+
+// Medians per moment of one run of `program`, read from its output.
+std::map<size_t, Times> RunOnce(const std::string& program, const Options& o) {
+  std::map<size_t, Times> medians;
+  const std::string cmd = program + " --frames " + std::to_string(o.frames) + " --size " + std::to_string(o.width) +
+                          "x" + std::to_string(o.height);
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return medians;
+  char line[256];
+  while (std::fgets(line, sizeof line, p) != nullptr) {
+    size_t moment = 0;
+    Times t;
+    long long scene = 0;
+    float w = 0;
+    if (std::sscanf(line, "moment %zu scene %lld W %f median %lf ms cpu %lf", &moment, &scene, &w, &t.ms, &t.cpu) == 5)
+      medians[moment] = t;
+  }
+  pclose(p);
+  return medians;
+}
+
+// Runs in the order this, other, other, this, ... so that a drifting load
+// weighs on both alike.
+int Against(const std::string& self, const Options& o) {
+  std::map<size_t, std::vector<double>> ms[2], cpu[2];  // [0] this, [1] other
+  for (int r = 0; r < 2 * o.rounds; ++r) {
+    const int which = (r % 4 == 1 || r % 4 == 2) ? 1 : 0;
+    for (const auto& [moment, t] : RunOnce(which == 0 ? self : o.against, o)) {
+      ms[which][moment].push_back(t.ms);
+      cpu[which][moment].push_back(t.cpu);
+    }
+  }
+  std::printf("moment scene     W   other ms    this ms    ratio | other cpu   this cpu    ratio\n");
+  for (size_t i = 0; i < kMoments.size(); ++i) {
+    const double a = Median(ms[1][i]), b = Median(ms[0][i]), ca = Median(cpu[1][i]), cb = Median(cpu[0][i]);
+    std::printf("%6zu %5lld %5.2f %10.1f %10.1f %7.2fx | %9.1f %10.1f %7.2fx\n", i,
+                static_cast<long long>(kMoments[i].scene), kMoments[i].sceneTime, a, b, b > 0 ? a / b : 0, ca, cb,
+                cb > 0 ? ca / cb : 0);
+  }
+  return 0;
+}
+
+util::Result<image::RGBA> ReadPng(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return image::Decode(bytes, path);
+}
+
+int Diff(const std::string& a, const std::string& b) {
+  int worst = 0;
+  for (size_t i = 0; i < kMoments.size(); ++i) {
+    const auto pa = ReadPng(a + "/" + demo::MomentFile(i)), pb = ReadPng(b + "/" + demo::MomentFile(i));
+    for (const auto* p : {&pa, &pb})
+      if (!p->ok()) {
+        std::printf("moment %2zu: %s\n", i, p->error().message.c_str());
+        return 1;
+      }
+    if (pa.value().Width() != pb.value().Width() || pa.value().Height() != pb.value().Height()) {
+      std::printf("moment %2zu: of another size\n", i);
+      return 1;
+    }
+    const demo::Difference d = demo::Compare(pa.value(), pb.value(), 0);
+    worst = std::max(worst, d.most);
+    std::printf("moment %2zu scene %2lld W %5.2f: max difference %d/255, %zu pixels differ\n", i,
+                static_cast<long long>(kMoments[i].scene), kMoments[i].sceneTime, d.most, d.beyond);
+  }
+  std::printf("largest difference %d/255\n", worst);
+  return 0;
+}
+
+std::vector<size_t> Indices(const std::string& list) {
+  std::vector<size_t> out;
+  std::stringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) out.push_back(std::stoul(item));
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  Options o;
+  for (size_t i = 0; i + 1 < args.size(); i += 2) {
+    const std::string& value = args[i + 1];
+    if (args[i] == "--diff" && i + 2 < args.size()) return Diff(value, args[i + 2]);
+    if (args[i] == "--frames") o.frames = std::max(1, std::atoi(value.c_str()));
+    if (args[i] == "--rounds") o.rounds = std::max(1, std::atoi(value.c_str()));
+    if (args[i] == "--moment") o.moment = std::atoi(value.c_str());
+    if (args[i] == "--size" && (std::sscanf(value.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 1 ||
+                                o.height < 1)) {
+      std::fprintf(stderr, "--size takes WIDTHxHEIGHT, such as 320x180\n");
+      return 2;
+    }
+    if (args[i] == "--hide") o.hide = Indices(value);
+    if (args[i] == "--dump") o.dump = value;
+    if (args[i] == "--against") o.against = value;
+  }
+  if (!o.against.empty()) return Against(argv[0], o);
+  return Play(o);
+}
