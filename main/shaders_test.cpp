@@ -140,11 +140,11 @@ struct Surface {
 };
 
 struct Lit {
-  V3 ambdiff, spec;
+  V3 ambdiff, highlight;
 };
 
 Lit Phong(const Lights& l, const Surface& s, V3 position, V3 n, V3 camDir, V3 matAmbient, V3 matDiffuse) {
-  V3 diffuse, spec;
+  V3 diffuse, highlight;
   V3 L = l.pointPosition - position;
   const float dist = Length(L);
   L = L / dist;
@@ -152,9 +152,9 @@ Lit Phong(const Lights& l, const Surface& s, V3 position, V3 n, V3 camDir, V3 ma
   if (d > 0.00001f) {
     const V3 c = l.pointColour * (1 / (1 + dist * (l.linearDecay + l.quadraticDecay * dist)));
     diffuse = c * matDiffuse * d;
-    spec = c * s.specular * std::pow(std::max(Dot(Reflect(-L, n), camDir), 0.0f), s.shininess);
+    highlight = c * s.specular * std::pow(std::max(Dot(Reflect(-L, n), camDir), 0.0f), s.shininess);
   }
-  return {l.ambient * matAmbient + s.emissive + diffuse, spec};
+  return {l.ambient * matAmbient + s.emissive + diffuse, highlight};
 }
 
 float MinOne(float v) { return std::min(v, 1.0f); }
@@ -233,7 +233,7 @@ Rgba Scroll(const Lights& l, const Surface& s, Rgba bg, Rgba g, const Fragment& 
   if (g.r > 0.0001f) m = {bg.r * g.r, bg.g * g.g, bg.b * g.b, 1};
   const V3 rgb{m.r, m.g, m.b};
   const Lit lit = Phong(l, s, f.position, FacingNormal(f), Normalize(-f.position), s.colour * rgb, s.colour * rgb);
-  const V3 c = lit.ambdiff + lit.spec;
+  const V3 c = lit.ambdiff + lit.highlight;
   return {MinOne(c.x), MinOne(c.y), MinOne(c.z), MinOne(s.opacity * m.a)};
 }
 
@@ -526,7 +526,7 @@ Marched Mirror(V2 c, float tau) {
 Rgba NimbraLit(const Lights& l, const Surface& s, V3 col, const Fragment& f) {
   const V3 n = f.front ? f.normal : -f.normal;
   const Lit lit = Phong(l, s, f.position, n, Normalize(-f.position), s.colour * col, col);
-  const V3 c = lit.ambdiff + lit.spec;
+  const V3 c = lit.ambdiff + lit.highlight;
   return {MinOne(c.x), MinOne(c.y), MinOne(c.z), 1};
 }
 
