@@ -128,7 +128,7 @@ util::Status Demo::build(const embed::Store& store) {
     if (auto s = Take(Track::Open(store), player_); !s.ok()) return s;
   }
   // The worker must be gone before the audio device closes.
-  app_.Subscribe(app::OnExit, [this](const std::string&, const std::any&) { player_->Stop(); });
+  app_.SubscribeID(app::OnExit, this, [this](const std::string&, const std::any&) { player_->Stop(); });
   ambient_->SetIntensity(1);
   start_ = options_.now();  // the timeline's first scene starts now, at 0 s
   return {};
