@@ -1,0 +1,109 @@
+#include "bench/bench.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace bench {
+
+double Median(std::vector<double> samples) {
+  const size_t n = samples.size();
+  if (n == 0) return std::numeric_limits<double>::quiet_NaN();
+  std::sort(samples.begin(), samples.end());
+  return n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+std::string ShellQuoted(std::string_view word) {
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";  // close the quotes, an escaped quote, open them again
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+util::Status ParseOptions(std::span<const std::string> args, std::span<const Option> options) {
+  for (size_t i = 0; i < args.size();) {
+    const std::string& name = args[i];
+    const auto option = std::find_if(options.begin(), options.end(), [&](const Option& o) { return o.name == name; });
+    if (option == options.end()) {
+      return name.starts_with("-") ? util::Errorf("unknown option %s", name.c_str())
+                                   : util::Errorf("unexpected argument \"%s\"", name.c_str());
+    }
+    if (args.size() - i - 1 < option->values) {
+      return option->values == 1 ? util::Errorf("%s needs a value", name.c_str())
+                                 : util::Errorf("%s needs %zu values", name.c_str(), option->values);
+    }
+    if (auto taken = option->take(args.subspan(i + 1, option->values)); !taken) {
+      return util::Errorf("%s: %s", name.c_str(), taken.error().message.c_str());
+    }
+    i += 1 + option->values;
+  }
+  return {};
+}
+
+Option WholeOption(std::string name, int& out, int min, int max) {
+  return {std::move(name), 1, [&out, min, max](std::span<const std::string> values) -> util::Status {
+            auto number = WholeNumber(values[0], min, max);
+            if (!number) return number.error();
+            out = static_cast<int>(*number);
+            return {};
+          }};
+}
+
+Option TextOption(std::string name, std::string& out) {
+  return {std::move(name), 1, [&out](std::span<const std::string> values) -> util::Status {
+            out = values[0];
+            return {};
+          }};
+}
+
+Option FlagOption(std::string name, bool& out) {
+  return {std::move(name), 0, [&out](std::span<const std::string>) -> util::Status {
+            out = true;
+            return {};
+          }};
+}
+
+util::Result<long long> WholeNumber(std::string_view text, long long min, long long max) {
+  const std::string shown(text);
+  long long value = 0;
+  const char* const last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(text.data(), last, value);
+  if (end != last || error == std::errc::invalid_argument) {
+    return util::Errorf("\"%s\" is not a whole number", shown.c_str());
+  }
+  if (error == std::errc::result_out_of_range) {  // all digits, but beyond any bound
+    value = shown.starts_with("-") ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+  }
+  if (value < min) return util::Errorf("\"%s\" is below %lld", shown.c_str(), min);
+  if (value > max) return util::Errorf("\"%s\" is above %lld", shown.c_str(), max);
+  return value;
+}
+
+util::Result<std::vector<long long>> WholeNumbers(std::string_view text, char separator, long long min,
+                                                  long long max) {
+  std::vector<long long> numbers;
+  for (size_t begin = 0;;) {
+    const size_t end = std::min(text.find(separator, begin), text.size());
+    auto number = WholeNumber(text.substr(begin, end - begin), min, max);
+    if (!number) return number.error();
+    numbers.push_back(*number);
+    if (end == text.size()) return numbers;
+    begin = end + 1;
+  }
+}
+
+util::Result<double> PositiveNumber(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc{} && end == text.data() + text.size() && std::isfinite(value) && value > 0) return value;
+  return util::Errorf("\"%s\" is not a number above 0", std::string(text).c_str());
+}
+
+}  // namespace bench

@@ -1,0 +1,54 @@
+// What the benchmark programs share: the median of their samples, words
+// for the command lines they hand to the shell, and strict reading of their
+// options, so that a mistyped command line is refused rather than half read.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.h"
+
+namespace bench {
+
+// The middle sample in sorted order; of an even count, the mean of the two
+// middle ones; NaN of none.
+double Median(std::vector<double> samples);
+
+// `word` as one word of a POSIX shell command line, whatever characters it
+// holds: in single quotes, each single quote of it written as '\''.
+std::string ShellQuoted(std::string_view word);
+
+// One option of a command line: its name ("--frames"), how many arguments
+// follow it as its values, and what checks and keeps them.
+struct Option {
+  std::string name;
+  size_t values = 1;
+  std::function<util::Status(std::span<const std::string> values)> take;
+};
+
+// Reads `args` (the program's name not among them) as a sequence of the
+// table's options, each followed by its values. An argument that is no
+// option of the table, an option short of its values or values its `take`
+// refuses end the reading with an error that names the argument.
+util::Status ParseOptions(std::span<const std::string> args, std::span<const Option> options);
+
+// Options that keep what they read in `out`: a whole number from `min` to
+// `max`; any text; no value, `out` set to true.
+Option WholeOption(std::string name, int& out, int min, int max);
+Option TextOption(std::string name, std::string& out);
+Option FlagOption(std::string name, bool& out);
+
+// `text` as whole decimal numbers between `separator`s ("1,5,7" with ',',
+// "1920x1080" with 'x'), each from `min` to `max`.
+util::Result<std::vector<long long>> WholeNumbers(std::string_view text, char separator, long long min,
+                                                  long long max);
+// `text` as one whole decimal number from `min` to `max`.
+util::Result<long long> WholeNumber(std::string_view text, long long min, long long max);
+// `text` as a decimal number above zero, such as "10" or "0.25".
+util::Result<double> PositiveNumber(std::string_view text);
+
+}  // namespace bench

@@ -1,0 +1,176 @@
+#include "bench/bench.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "testsupport/child.h"
+
+namespace {
+
+TEST(Median, IsTheMiddleOfTheSortedSamples) {
+  const struct {
+    std::vector<double> samples;
+    double median;
+  } cases[] = {
+      {{3}, 3},
+      {{5, 1, 3}, 3},
+      {{2, 9, 2}, 2},
+      {{1, 2}, 1.5},           // even: the mean of the two middle ones
+      {{40, 10, 30, 20}, 25},  // whatever order they came in
+      {{7, 1, 100, 3, 5, 2}, 4},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bench::Median(c.samples), c.median) << ::testing::PrintToString(c.samples);
+  EXPECT_TRUE(std::isnan(bench::Median({})));
+}
+
+// The shell hands each quoted word to the program as it was.
+TEST(ShellQuoted, ReachesTheProgramAsOneWordUnchanged) {
+  const char* const words[] = {"plain", "", "two words", "it's", "''", "$HOME", "`id`", "$(id)", "a\"b",
+                               "back\\slash", "new\nline", "*", "~", "a;b|c&d", "-n", "#x"};
+  for (const char* word : words) {
+    const auto r = testsupport::RunCommand("printf '[%s]' " + bench::ShellQuoted(word));
+    ASSERT_TRUE(r.exited && r.exitCode == 0) << word;
+    EXPECT_EQ(r.output, std::string("[") + word + "]") << word;
+  }
+}
+
+// What a benchmark's table keeps of its command line.
+struct Taken {
+  int frames = 0;
+  std::string dump;
+  std::vector<std::string> diff;
+  bool help = false;
+};
+
+std::vector<bench::Option> Table(Taken& t) {
+  return {
+      bench::WholeOption("--frames", t.frames, 1, 100),
+      bench::TextOption("--dump", t.dump),
+      {"--diff", 2,
+       [&t](std::span<const std::string> v) -> util::Status {
+         t.diff.assign(v.begin(), v.end());
+         return {};
+       }},
+      bench::FlagOption("--help", t.help),
+  };
+}
+
+TEST(ParseOptions, TakesTheTablesOptionsAndRefusesEverythingElse) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;  // nullptr: read whole
+  } cases[] = {
+      {{}, nullptr},
+      {{"--frames", "3"}, nullptr},
+      {{"--diff", "a", "-b", "--frames", "2", "--dump", "--help"}, nullptr},
+      {{"--help"}, nullptr},
+      {{"--frame", "3"}, "unknown option --frame"},
+      {{"-x"}, "unknown option -x"},
+      {{"--frames", "3", "extra"}, "unexpected argument \"extra\""},
+      {{"extra", "--frames", "3"}, "unexpected argument \"extra\""},
+      {{"--frames"}, "--frames needs a value"},
+      {{"--diff", "a"}, "--diff needs 2 values"},
+      {{"--frames", "abc"}, "--frames: \"abc\" is not a whole number"},
+      {{"--frames", "0"}, "--frames: \"0\" is below 1"},
+      {{"--frames", "101"}, "--frames: \"101\" is above 100"},
+      {{"--frames", "2", "--frames", "x"}, "--frames: \"x\" is not a whole number"},
+      {{"--dump"}, "--dump needs a value"},
+  };
+  for (const auto& c : cases) {
+    Taken t;
+    const std::vector<bench::Option> table = Table(t);
+    const util::Status st = bench::ParseOptions(c.args, table);
+    const std::string shown = ::testing::PrintToString(c.args);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(st.ok()) << shown << ": " << st.error().message;
+    } else {
+      ASSERT_FALSE(st.ok()) << shown;
+      EXPECT_EQ(st.error().message, c.error) << shown;
+    }
+  }
+  // What the accepted ones kept.
+  Taken t;
+  const std::vector<bench::Option> table = Table(t);
+  const std::vector<std::string> args = {"--diff", "a", "-b", "--frames", "2", "--dump", "--help", "--help"};
+  ASSERT_TRUE(bench::ParseOptions(args, table).ok());
+  EXPECT_EQ(t.frames, 2);
+  EXPECT_EQ(t.diff, (std::vector<std::string>{"a", "-b"}));
+  EXPECT_EQ(t.dump, "--help");  // a value, whatever it looks like
+  EXPECT_TRUE(t.help);
+}
+
+TEST(WholeNumbers, ReadsEachNumberBetweenTheSeparatorsWholly) {
+  const struct {
+    const char* text;
+    char separator;
+    std::optional<std::vector<long long>> numbers;  // none: refused
+  } cases[] = {
+      {"12x3", 'x', std::vector<long long>{12, 3}},
+      {"7", ',', std::vector<long long>{7}},
+      {"0,5,13", ',', std::vector<long long>{0, 5, 13}},
+      {"", ',', std::nullopt},
+      {"1,,2", ',', std::nullopt},
+      {"1,", ',', std::nullopt},
+      {",1", ',', std::nullopt},
+      {"1x2", ',', std::nullopt},
+      {"3.5", ',', std::nullopt},
+      {" 3", ',', std::nullopt},
+      {"3 ", ',', std::nullopt},
+      {"0x10", ',', std::nullopt},
+      {"14", ',', std::nullopt},   // above the largest
+      {"-1", ',', std::nullopt},   // below the smallest
+      {"99999999999999999999", ',', std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto got = bench::WholeNumbers(c.text, c.separator, 0, 13);
+    if (!c.numbers) {
+      EXPECT_FALSE(got.ok()) << c.text;
+    } else {
+      ASSERT_TRUE(got.ok()) << c.text << ": " << got.error().message;
+      EXPECT_EQ(*got, *c.numbers) << c.text;
+    }
+  }
+}
+
+TEST(WholeNumbers, SayWhatIsWrongWithTheNumber) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"a", "\"a\" is not a whole number"},
+      {"1,x", "\"x\" is not a whole number"},
+      {"1,,2", "\"\" is not a whole number"},
+      {"2,-1", "\"-1\" is below 0"},
+      {"14", "\"14\" is above 13"},
+      {"99999999999999999999", "\"99999999999999999999\" is above 13"},
+      {"-99999999999999999999", "\"-99999999999999999999\" is below 0"},
+  };
+  for (const auto& c : cases) {
+    const auto got = bench::WholeNumbers(c.text, ',', 0, 13);
+    ASSERT_FALSE(got.ok()) << c.text;
+    EXPECT_EQ(got.error().message, c.error) << c.text;
+  }
+}
+
+TEST(PositiveNumber, ReadsADecimalNumberAboveZero) {
+  const struct {
+    const char* text;
+    std::optional<double> number;  // none: refused
+  } cases[] = {
+      {"10", 10.0},     {"0.25", 0.25},        {"1e3", 1000.0},      {"0", std::nullopt},
+      {"-1", std::nullopt}, {"", std::nullopt}, {"x", std::nullopt}, {"2s", std::nullopt},
+      {"inf", std::nullopt}, {"nan", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto got = bench::PositiveNumber(c.text);
+    EXPECT_EQ(got.ok() ? std::optional<double>(*got) : std::nullopt, c.number) << c.text;
+  }
+  EXPECT_EQ(bench::PositiveNumber("2s").error().message, "\"2s\" is not a number above 0");
+}
+
+}  // namespace
