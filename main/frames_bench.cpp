@@ -23,27 +23,36 @@
 //   frames_bench --diff DIR_A DIR_B
 //       per moment, the largest channel difference of two dumps and the
 //       number of pixels that differ
+//   frames_bench --help
+// A command line it cannot read wholly ends it with status 2.
 #include <png.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <sstream>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "bench/bench.h"
 #include "frames.h"
 #include "image/decode.h"
 
 namespace {
 
+using bench::Median;
 using demo::kMoments;
+
+constexpr const char* kUsage =
+    "usage: frames_bench [--frames K] [--size WxH] [--moment M] [--hide I,J,...] [--dump DIR]\n"
+    "       frames_bench --against OTHER [--rounds R] [--frames K] [--size WxH]\n"
+    "       frames_bench --diff DIR_A DIR_B\n";
 
 struct Options {
   int frames = 5;
@@ -52,6 +61,8 @@ struct Options {
   int width = 1920, height = 1080;
   std::vector<size_t> hide;
   std::string dump, against;
+  std::vector<std::string> diff;  // the two dumps compared
+  bool help = false;
 };
 
 // Processor time of all the process's threads, in ms.
@@ -59,11 +70,6 @@ double CpuMs() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 struct FileCloser {
@@ -115,8 +121,7 @@ void PrintMoment(size_t i, const std::vector<double>& ms, const std::vector<doub
   std::fflush(stdout);
 }
 
-int Play(const Options& o) {
-  app::Application& a = app::App(o.width, o.height, "Orvalis");
+int PlayMoments(app::Application& a, const Options& o) {
   auto made = demo::MomentPlayer::New(a, {}, o.hide);
   if (!made.ok()) {
     std::fprintf(stderr, "%s\n", made.error().message.c_str());
@@ -144,6 +149,17 @@ int Play(const Options& o) {
   return 0;
 }
 
+// The moments played, then the application ended as the demo's run ends
+// it: a loop that runs no frame, its close flag set, after which the audio
+// device is closed and the window destroyed.
+int Play(const Options& o) {
+  app::Application& a = app::App(o.width, o.height, "Orvalis");
+  const int code = PlayMoments(a, o);
+  a.Exit();
+  a.Run([](renderer::Renderer&, std::chrono::nanoseconds) {});
+  return code;
+}
+
 struct Times {
   double ms = 0;   // wall clock
   double cpu = 0;  // all threads
@@ -152,8 +168,8 @@ struct Times {
 // Medians per moment of one run of `program`, read from its output.
 std::map<size_t, Times> RunOnce(const std::string& program, const Options& o) {
   std::map<size_t, Times> medians;
-  const std::string cmd = program + " --frames " + std::to_string(o.frames) + " --size " + std::to_string(o.width) +
-                          "x" + std::to_string(o.height);
+  const std::string cmd = bench::ShellQuoted(program) + " --frames " + std::to_string(o.frames) + " --size " +
+                          std::to_string(o.width) + "x" + std::to_string(o.height);
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) return medians;
   char line[256];
@@ -184,8 +200,7 @@ int Against(const std::string& self, const Options& o) {
   for (size_t i = 0; i < kMoments.size(); ++i) {
     const double a = Median(ms[1][i]), b = Median(ms[0][i]), ca = Median(cpu[1][i]), cb = Median(cpu[0][i]);
     std::printf("%6zu %5lld %5.2f %10.1f %10.1f %7.2fx | %9.1f %10.1f %7.2fx\n", i,
-                static_cast<long long>(kMoments[i].scene), kMoments[i].sceneTime, a, b, b > 0 ? a / b : 0, ca, cb,
-                cb > 0 ? ca / cb : 0);
+                static_cast<long long>(kMoments[i].scene), kMoments[i].sceneTime, a, b, a / b, ca, cb, ca / cb);
   }
   return 0;
 }
@@ -218,11 +233,37 @@ int Diff(const std::string& a, const std::string& b) {
   return 0;
 }
 
-std::vector<size_t> Indices(const std::string& list) {
-  std::vector<size_t> out;
-  std::stringstream in(list);
-  for (std::string item; std::getline(in, item, ',');) out.push_back(std::stoul(item));
-  return out;
+std::vector<bench::Option> OptionTable(Options& o) {
+  return {
+      bench::WholeOption("--frames", o.frames, 1, INT_MAX),
+      bench::WholeOption("--rounds", o.rounds, 1, INT_MAX),
+      bench::WholeOption("--moment", o.moment, 0, static_cast<int>(kMoments.size()) - 1),
+      {"--size", 1,
+       [&o](std::span<const std::string> v) -> util::Status {
+         const auto size = bench::WholeNumbers(v[0], 'x', 1, INT_MAX);
+         if (!size || size->size() != 2) {
+           return util::Errorf("\"%s\" is not WIDTHxHEIGHT, such as 320x180", v[0].c_str());
+         }
+         o.width = static_cast<int>((*size)[0]);
+         o.height = static_cast<int>((*size)[1]);
+         return {};
+       }},
+      {"--hide", 1,
+       [&o](std::span<const std::string> v) -> util::Status {
+         const auto indices = bench::WholeNumbers(v[0], ',', 0, INT_MAX);
+         if (!indices) return indices.error();
+         o.hide.assign(indices->begin(), indices->end());
+         return {};
+       }},
+      bench::TextOption("--dump", o.dump),
+      bench::TextOption("--against", o.against),
+      {"--diff", 2,
+       [&o](std::span<const std::string> v) -> util::Status {
+         o.diff.assign(v.begin(), v.end());
+         return {};
+       }},
+      bench::FlagOption("--help", o.help),
+  };
 }
 
 }  // namespace
@@ -230,21 +271,15 @@ std::vector<size_t> Indices(const std::string& list) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   Options o;
-  for (size_t i = 0; i + 1 < args.size(); i += 2) {
-    const std::string& value = args[i + 1];
-    if (args[i] == "--diff" && i + 2 < args.size()) return Diff(value, args[i + 2]);
-    if (args[i] == "--frames") o.frames = std::max(1, std::atoi(value.c_str()));
-    if (args[i] == "--rounds") o.rounds = std::max(1, std::atoi(value.c_str()));
-    if (args[i] == "--moment") o.moment = std::atoi(value.c_str());
-    if (args[i] == "--size" && (std::sscanf(value.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 1 ||
-                                o.height < 1)) {
-      std::fprintf(stderr, "--size takes WIDTHxHEIGHT, such as 320x180\n");
-      return 2;
-    }
-    if (args[i] == "--hide") o.hide = Indices(value);
-    if (args[i] == "--dump") o.dump = value;
-    if (args[i] == "--against") o.against = value;
+  if (const util::Status read = bench::ParseOptions(args, OptionTable(o)); !read) {
+    std::fprintf(stderr, "frames_bench: %s\n%s", read.error().message.c_str(), kUsage);
+    return 2;
   }
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!o.diff.empty()) return Diff(o.diff[0], o.diff[1]);
   if (!o.against.empty()) return Against(argv[0], o);
   return Play(o);
 }
