@@ -16,22 +16,29 @@
 //
 //   startup_bench [--runs N] [--step SECONDS] [--baseline OTHER_STARTUP_BENCH]
 //   taskset -c 0,1 startup_bench      (two cores)
+//   startup_bench --help
+// A command line it cannot read wholly ends it with status 2.
 #define GLFW_INCLUDE_NONE
 #include <AL/alc.h>
 #include <GLFW/glfw3.h>
 
-#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "bench/bench.h"
 #include "demo.h"
 #include "gls/gls.h"
 #include "gls/program.h"
@@ -75,6 +82,13 @@ struct Recorder {
                   static_cast<long long>(s.end - spawn), s.frame, s.label.empty() ? "-" : s.label.c_str());
     }
     std::fflush(stdout);
+  }
+
+  // Counts a frame swapped on the main thread while decodes on worker
+  // threads note the count in their spans; returns the count.
+  int FrameSwapped() {
+    std::lock_guard lock(mu);
+    return ++framesSwapped;
   }
 
   void Add(std::string kind, std::string label, int64_t begin, int64_t end) {
@@ -157,7 +171,7 @@ void __wrap_glfwSwapBuffers(GLFWwindow* w) {
   Timed("swap", "", [&] { __real_glfwSwapBuffers(w); });
   Recorder& r = Rec();
   if (!r.active) return;
-  if (++r.framesSwapped == 1) r.Add("rss1", std::to_string(PeakRssKiB()), 0, 0);
+  if (r.FrameSwapped() == 1) r.Add("rss1", std::to_string(PeakRssKiB()), 0, 0);
   if (tracker.shown == 12) {  // every image is on the GPU by now: the run has shown what it measures
     r.Add("rss12", std::to_string(PeakRssKiB()), 0, 0);
     r.Report();
@@ -320,12 +334,6 @@ std::map<std::string, double> Figures(const std::vector<Span>& spans) {
   return f;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // One column of the table: a program run with one OpenAL driver setting.
 struct Column {
   std::string title;
@@ -333,17 +341,22 @@ struct Column {
   std::map<std::string, std::vector<double>> samples;
 };
 
-std::vector<Column> Columns(const char* self, const char* baseline) {
+// The baseline's columns first, when there is one.
+std::vector<Column> Columns(const std::string& self, const std::string& baseline) {
   const struct {
     const char* title;
     const char* env;
   } drivers[] = {{"default", "env -u ALSOFT_DRIVERS"}, {"null", "env ALSOFT_DRIVERS=null"}};
+  const struct {
+    const std::string& program;
+    const char* who;
+  } programs[] = {{baseline, "baseline, "}, {self, "this, "}};
   std::vector<Column> columns;
-  for (const char* program : {baseline, self}) {
-    if (program == nullptr) continue;
+  for (const auto& p : programs) {
+    if (p.program.empty()) continue;
     for (const auto& d : drivers) {
-      const std::string who = baseline == nullptr ? "" : program == self ? "this, " : "baseline, ";
-      columns.push_back({who + d.title, util::Sprintf("exec %s %s", d.env, program), {}});
+      const std::string who = baseline.empty() ? "" : p.who;
+      columns.push_back({who + d.title, "exec " + std::string(d.env) + " " + bench::ShellQuoted(p.program), {}});
     }
   }
   return columns;
@@ -354,7 +367,7 @@ std::string Cell(const Column& c, const std::string& row, size_t runs) {
   auto median = [&](const std::string& name, double* out) {
     const auto it = c.samples.find(name);
     if (it == c.samples.end() || it->second.size() != runs) return false;
-    *out = Median(it->second);
+    *out = bench::Median(it->second);
     return true;
   };
   double v = 0, took = 0;
@@ -365,7 +378,7 @@ std::string Cell(const Column& c, const std::string& row, size_t runs) {
   return util::Sprintf("%.1f", v);
 }
 
-int RunParent(const char* self, const char* baseline, int runs, double step) {
+int RunParent(const std::string& self, const std::string& baseline, int runs, double step) {
   std::vector<Column> columns = Columns(self, baseline);
   for (int i = 0; i < runs; ++i) {
     for (Column& c : columns) {  // alternating, so that changes of the machine's load hit every column
@@ -399,25 +412,53 @@ int RunParent(const char* self, const char* baseline, int runs, double step) {
   return 0;
 }
 
+struct Options {
+  int runs = 5;
+  double step = 10;
+  std::string baseline;
+  std::optional<int64_t> childSpawn;  // set in the child, with the parent's clock at its start
+  bool help = false;
+};
+
+util::Status TakeStep(std::string_view text, double& step) {
+  auto seconds = bench::PositiveNumber(text);
+  if (!seconds) return seconds.error();
+  step = *seconds;
+  return {};
+}
+
+std::vector<bench::Option> OptionTable(Options& o) {
+  return {
+      bench::WholeOption("--runs", o.runs, 1, INT_MAX),
+      {"--step", 1, [&o](std::span<const std::string> v) { return TakeStep(v[0], o.step); }},
+      bench::TextOption("--baseline", o.baseline),
+      bench::FlagOption("--help", o.help),
+      // How the parent starts each run.
+      {"--child", 2,
+       [&o](std::span<const std::string> v) -> util::Status {
+         auto spawn = bench::WholeNumber(v[0], 0, INT64_MAX);
+         if (!spawn) return spawn.error();
+         o.childSpawn = *spawn;
+         return TakeStep(v[1], o.step);
+       }},
+  };
+}
+
+constexpr const char* kUsage = "usage: startup_bench [--runs N] [--step SECONDS] [--baseline OTHER_STARTUP_BENCH]\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 5;
-  double step = 10;
-  const char* baseline = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--child" && i + 2 < argc) return RunChild(std::atoll(argv[i + 1]), std::atof(argv[i + 2]));
-    if (a == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else if (a == "--baseline" && i + 1 < argc) {
-      baseline = argv[++i];
-    } else if (a == "--step" && i + 1 < argc) {
-      step = std::atof(argv[++i]);
-    } else {
-      std::fprintf(stderr, "usage: %s [--runs N] [--step SECONDS] [--baseline OTHER_STARTUP_BENCH]\n", argv[0]);
-      return 2;
-    }
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  Options o;
+  if (const util::Status read = bench::ParseOptions(args, OptionTable(o)); !read) {
+    std::fprintf(stderr, "startup_bench: %s\n%s", read.error().message.c_str(), kUsage);
+    return 2;
   }
-  return RunParent(argv[0], baseline, runs, step);
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (o.childSpawn) return RunChild(*o.childSpawn, o.step);
+  return RunParent(argv[0], o.baseline, o.runs, o.step);
 }
