@@ -16,6 +16,7 @@
 
 #include "audio/vorbis/testing/reference.h"
 #include "audio/vorbis/vorbis.h"
+#include "bench/bench.h"
 // Last: its macros would clash with our headers.
 #include <stb/stb_vorbis.h>
 
@@ -97,7 +98,8 @@ double cpuSeconds(const std::function<void()>& run) {
 // ffmpeg's processor seconds (user and system) for decoding to the null
 // muxer; negative when it cannot run.
 double ffmpegSeconds(const std::string& path) {
-  const std::string command = "ffmpeg -nostdin -hide_banner -benchmark -i " + path + " -f null - 2>&1";
+  const std::string command =
+      "ffmpeg -nostdin -hide_banner -benchmark -i " + bench::ShellQuoted(path) + " -f null - 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return -1;
   char line[512];
@@ -108,11 +110,6 @@ double ffmpegSeconds(const std::string& path) {
     if (u != nullptr && s != nullptr) seconds = std::atof(u + 6) + std::atof(s + 6);
   }
   return pclose(pipe) == 0 ? seconds : -1;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -131,7 +128,7 @@ int main() {
   std::vector<std::string> paths;
   for (const Fixture& f : files) paths.push_back(MakeFixture(f, ScratchDir()));
   std::printf("%-18s %10s %10s %10s %10s   %s\n", "file (60 s)", "ours", "libvorbis", "stb_vorbis", "ffmpeg",
-              "ours / libvorbis, stb_vorbis, ffmpeg");
+              "our speed over libvorbis's, stb_vorbis's, ffmpeg's");
   double checksum = 0;
   for (size_t i = 0; i + 1 < files.size(); ++i) {
     const auto bytes = ReadFile(paths[i]);
@@ -147,7 +144,7 @@ int main() {
     }
     const double duration = double(frames) / files[i].rate;
     const auto speed = [&](const std::vector<double>& seconds) {
-      const double s = median(seconds);
+      const double s = bench::Median(seconds);
       return s > 0 ? duration / s : 0.0;
     };
     const double mine = speed(ours);
@@ -155,8 +152,9 @@ int main() {
     std::printf("%-18s %9.0fx %9.0fx %9.0fx %9.0fx   %.2f %.2f %.2f\n", files[i].name.c_str(), mine, speed(ref),
                 speed(stb), speed(ff), over(speed(ref)), over(speed(stb)), over(speed(ff)));
   }
-  std::printf("(median of %d rounds of processor time; ffmpeg: user and system time of the command less that on "
-              "a tiny file; checksum %g)\n",
+  std::printf("(speeds in multiples of real time, each of the median of %d rounds of processor time; ffmpeg: user "
+              "and system time of the command less that on a tiny file; a speed ratio above 1: ours is the faster; "
+              "checksum %g)\n",
               kRounds, checksum);
   return 0;
 }
