@@ -62,7 +62,6 @@ struct Options {
   std::vector<size_t> hide;
   std::string dump, against;
   std::vector<std::string> diff;  // the two dumps compared
-  bool help = false;
 };
 
 // Processor time of all the process's threads, in ms.
@@ -262,7 +261,6 @@ std::vector<bench::Option> OptionTable(Options& o) {
          o.diff.assign(v.begin(), v.end());
          return {};
        }},
-      bench::FlagOption("--help", o.help),
   };
 }
 
@@ -271,14 +269,7 @@ std::vector<bench::Option> OptionTable(Options& o) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   Options o;
-  if (const util::Status read = bench::ParseOptions(args, OptionTable(o)); !read) {
-    std::fprintf(stderr, "frames_bench: %s\n%s", read.error().message.c_str(), kUsage);
-    return 2;
-  }
-  if (o.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (const auto end = bench::ReadCommandLine("frames_bench", args, OptionTable(o), kUsage)) return *end;
   if (!o.diff.empty()) return Diff(o.diff[0], o.diff[1]);
   if (!o.against.empty()) return Against(argv[0], o);
   return Play(o);

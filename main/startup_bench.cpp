@@ -417,7 +417,6 @@ struct Options {
   double step = 10;
   std::string baseline;
   std::optional<int64_t> childSpawn;  // set in the child, with the parent's clock at its start
-  bool help = false;
 };
 
 util::Status TakeStep(std::string_view text, double& step) {
@@ -432,7 +431,6 @@ std::vector<bench::Option> OptionTable(Options& o) {
       bench::WholeOption("--runs", o.runs, 1, INT_MAX),
       {"--step", 1, [&o](std::span<const std::string> v) { return TakeStep(v[0], o.step); }},
       bench::TextOption("--baseline", o.baseline),
-      bench::FlagOption("--help", o.help),
       // How the parent starts each run.
       {"--child", 2,
        [&o](std::span<const std::string> v) -> util::Status {
@@ -451,14 +449,7 @@ constexpr const char* kUsage = "usage: startup_bench [--runs N] [--step SECONDS]
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   Options o;
-  if (const util::Status read = bench::ParseOptions(args, OptionTable(o)); !read) {
-    std::fprintf(stderr, "startup_bench: %s\n%s", read.error().message.c_str(), kUsage);
-    return 2;
-  }
-  if (o.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (const auto end = bench::ReadCommandLine("startup_bench", args, OptionTable(o), kUsage)) return *end;
   if (o.childSpawn) return RunChild(*o.childSpawn, o.step);
   return RunParent(argv[0], o.baseline, o.runs, o.step);
 }

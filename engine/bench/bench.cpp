@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -45,6 +46,20 @@ util::Status ParseOptions(std::span<const std::string> args, std::span<const Opt
     i += 1 + option->values;
   }
   return {};
+}
+
+std::optional<int> ReadCommandLine(std::string_view program, std::span<const std::string> args,
+                                   std::vector<Option> options, std::string_view usage) {
+  bool help = false;
+  options.push_back(FlagOption("--help", help));
+  if (const util::Status read = ParseOptions(args, options); !read) {
+    std::fprintf(stderr, "%.*s: %s\n%.*s", static_cast<int>(program.size()), program.data(),
+                 read.error().message.c_str(), static_cast<int>(usage.size()), usage.data());
+    return 2;
+  }
+  if (!help) return std::nullopt;
+  std::fwrite(usage.data(), 1, usage.size(), stdout);
+  return 0;
 }
 
 Option WholeOption(std::string name, int& out, int min, int max) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,14 @@ struct Option {
 // option of the table, an option short of its values or values its `take`
 // refuses end the reading with an error that names the argument.
 util::Status ParseOptions(std::span<const std::string> args, std::span<const Option> options);
+
+// A benchmark program's command line read by `options` and a "--help"
+// added to them: when the program is to end at once, the status it ends
+// with. That is 2 for a command line it cannot read, said on standard error
+// after the program's name with the `usage`, or 0 for --help, the usage on
+// standard output.
+std::optional<int> ReadCommandLine(std::string_view program, std::span<const std::string> args,
+                                   std::vector<Option> options, std::string_view usage);
 
 // Options that keep what they read in `out`: a whole number from `min` to
 // `max`; any text; no value, `out` set to true.

@@ -1,0 +1,126 @@
+// The benchmarks as command-line programs: what they refuse, how the frame
+// benchmark leaves the audio device, and the copies of other builds they
+// run, found through paths that the shell would split.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "bench/bench.h"
+#include "testsupport/child.h"
+
+namespace {
+
+struct Program {
+  const char* name;
+  const char* path;
+};
+constexpr Program kFrames{"frames_bench", FRAMES_BENCH};
+constexpr Program kStartup{"startup_bench", STARTUP_BENCH};
+
+// The command with its standard error merged into the output.
+testsupport::ChildResult RunMerged(const std::string& command) { return testsupport::RunCommand(command + " 2>&1"); }
+
+// A link to the program in a folder whose name has a space, a quote and a
+// dollar sign.
+std::string AwkwardLink(const Program& p) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / (std::string(p.name) + "'s $copy");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path link = dir / p.name;
+  std::filesystem::create_symlink(p.path, link);
+  return link.string();
+}
+
+// Refused before any window opens, so without a display: status 2, the
+// reason after the program's name, then the usage.
+TEST(Benchmarks, RefuseACommandLineTheyCannotReadWholly) {
+  const struct {
+    const Program& program;
+    const char* args;
+    const char* says;
+  } cases[] = {
+      {kFrames, "--frame 3", "unknown option --frame"},
+      {kFrames, "--frames 3 5", "unexpected argument \"5\""},
+      {kFrames, "--hide a", "--hide: \"a\" is not a whole number"},
+      {kFrames, "--hide 1,,2", "--hide: \"\" is not a whole number"},
+      {kFrames, "--frames 0", "--frames: \"0\" is below 1"},
+      {kFrames, "--moment 23", "--moment: \"23\" is above 22"},
+      {kFrames, "--size 320", "--size: \"320\" is not WIDTHxHEIGHT, such as 320x180"},
+      {kFrames, "--dump", "--dump needs a value"},
+      {kFrames, "--diff a", "--diff needs 2 values"},
+      {kStartup, "--runs abc", "--runs: \"abc\" is not a whole number"},
+      {kStartup, "--runs 0", "--runs: \"0\" is below 1"},
+      {kStartup, "--step 0", "--step: \"0\" is not a number above 0"},
+      {kStartup, "--step 1s", "--step: \"1s\" is not a number above 0"},
+      {kStartup, "--baseline", "--baseline needs a value"},
+      {kStartup, "--runs 2 3", "unexpected argument \"3\""},
+      {kStartup, "--run 2", "unknown option --run"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = std::string(c.program.name) + " " + c.args;
+    const auto r = RunMerged("env -u DISPLAY " + bench::ShellQuoted(c.program.path) + " " + c.args);
+    ASSERT_TRUE(r.exited) << shown << ": signal " << r.signal << "\n" << r.output;
+    EXPECT_EQ(r.exitCode, 2) << shown << "\n" << r.output;
+    const std::string name = c.program.name;
+    EXPECT_EQ(r.output.rfind(name + ": " + c.says + "\nusage: " + name + " ", 0), 0u) << shown << "\n" << r.output;
+  }
+  for (const Program& p : {kFrames, kStartup}) {
+    const auto help = RunMerged("env -u DISPLAY " + bench::ShellQuoted(p.path) + " --help");
+    EXPECT_TRUE(help.exited && help.exitCode == 0) << p.name << "\n" << help.output;
+    EXPECT_EQ(help.output.rfind(std::string("usage: ") + p.name + " ", 0), 0u) << help.output;
+  }
+}
+
+// The library says at its unloading what was left open.
+TEST(FramesBench, ClosesTheAudioDeviceBeforeItEnds) {
+  const auto r =
+      RunMerged("ALSOFT_DRIVERS=null " + bench::ShellQuoted(kFrames.path) + " --moment 0 --frames 1 --size 64x36");
+  ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("moment  0 scene  0 "), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("not closed"), std::string::npos) << r.output;
+}
+
+// Itself run through an awkward path, against the same: each moment gets a
+// time of each.
+TEST(FramesBench, RunsAnotherBuildFoundThroughAnyPath) {
+  const std::string link = bench::ShellQuoted(AwkwardLink(kFrames));
+  const auto r =
+      RunMerged("ALSOFT_DRIVERS=null " + link + " --against " + link + " --rounds 1 --frames 1 --size 64x36");
+  ASSERT_TRUE(r.exited && r.exitCode == 0) << r.output;
+  std::istringstream lines(r.output);
+  std::string line;
+  std::getline(lines, line);  // the heading
+  size_t rows = 0;
+  while (std::getline(lines, line)) {
+    size_t moment = 0;
+    long long scene = 0;
+    double w = 0, other = 0, self = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%zu %lld %lf %lf %lf", &moment, &scene, &w, &other, &self), 5) << line;
+    EXPECT_EQ(moment, rows) << line;
+    EXPECT_TRUE(other > 0 && self > 0) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 23u) << r.output;
+}
+
+// Itself run through an awkward path, with the same as its baseline: every
+// column has the first frame's time.
+TEST(StartupBench, RunsItselfAndTheBaselineFoundThroughAnyPath) {
+  const std::string link = bench::ShellQuoted(AwkwardLink(kStartup));
+  const auto r = RunMerged(link + " --runs 1 --baseline " + link);
+  ASSERT_TRUE(r.exited && r.exitCode == 0) << r.output;
+  const std::string title = "\nfirst frame on screen ";
+  const size_t row = r.output.find(title);
+  ASSERT_NE(row, std::string::npos) << r.output;
+  const size_t cellsAt = row + title.size();
+  std::istringstream cells(r.output.substr(cellsAt, r.output.find('\n', cellsAt) - cellsAt));
+  int columns = 0;
+  for (double ms = 0; cells >> ms; ++columns) EXPECT_GT(ms, 0) << r.output;
+  EXPECT_EQ(columns, 4) << r.output;  // this and the baseline, each with two driver settings
+}
+
+}  // namespace
