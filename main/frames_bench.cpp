@@ -19,7 +19,9 @@
 //       reference frames are made (--size 256x144)
 //   frames_bench --against OTHER [--rounds R] [--frames K] [--size WxH]
 //       this program and OTHER (another build's frames_bench) in turns, R
-//       runs each: the medians of both and their ratios
+//       runs each: the medians of both and their ratios, other over this
+//       (above 1 where this build is the faster; nan where the runs gave
+//       no figure)
 //   frames_bench --diff DIR_A DIR_B
 //       per moment, the largest channel difference of two dumps and the
 //       number of pixels that differ
