@@ -28,6 +28,8 @@ inline constexpr int kMaxPageSize = kPageHeaderSize + 255 + 255 * 255;
 struct pageHeader {
   static constexpr uint8_t kContinued = 1;
   static constexpr uint8_t kLast = 4;
+  // The granule position of a page that records none.
+  static constexpr int64_t kNoPosition = -1;
 
   std::array<uint8_t, 4> CapturePattern{};
   uint8_t StreamStructureVersion = 0;

@@ -54,6 +54,7 @@ class Reader {
   bool atEnd() const { return pending_.empty() && r_.LastPacket(); }
   util::Status fillBuffer();
   ReadCount read(std::span<float> out);
+  size_t endStream(size_t count);
   // Drops what is decoded before `frame`, counted from position_.
   void skipTo(int64_t frame);
   util::Status skip();
