@@ -105,6 +105,11 @@ class oggReader {
   bool LastPacket() const { return lastPacket_; }
   void SetLastPacket() { lastPacket_ = true; }
 
+  // Whether a whole page follows in the bytes, read past the current page,
+  // which stays current. After the page that ends a stream, another page
+  // means another stream follows, as in a file of chained streams.
+  bool PageFollows();
+
   const page& CurrentPage() const { return currentPage_; }
   // Index in CurrentPage().packets of the next packet to hand out.
   int PacketIndex() const { return packetIndex_; }

@@ -136,6 +136,8 @@ size_t Reader::endStream(size_t count) {
   return static_cast<size_t>(std::max<int64_t>(static_cast<int64_t>(count) - excess, 0));
 }
 
+bool Reader::StreamsFollow() { return atEnd() && r_.PageFollows(); }
+
 void Reader::skipTo(int64_t frame) { toSkip_ = std::max<int64_t>(floatsBetween(position_, frame, Channels()), 0); }
 
 util::Status Reader::skip() {

@@ -187,19 +187,35 @@ TEST(Reader, TrimsToTheGranulePositions) {
   }
 }
 
-// Whatever follows the page that ends the stream is not read: another
-// stream chained after it, or bytes that are no Ogg page at all.
+// Whatever follows the page that ends the stream is not played: another
+// stream chained after it, or bytes that are no Ogg page at all. Asked, the
+// reader tells whether further streams follow.
 TEST(Reader, EndsWithTheLastPage) {
   const auto bytes = bytesOf(kStereo22k);
   const Stream s = testing::Split(bytes);
+  const auto other = bytesOf(kMono1000);
   const std::vector<uint8_t> garbage(5000, 0x55);
-  for (const auto& after : {bytes, garbage}) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> after;
+    bool streamsFollow;
+  } cases[] = {
+      {"nothing", {}, false},
+      {"the same stream again", bytes, true},
+      {"another stream", other, true},
+      {"bytes that are no page", garbage, false},
+      {"a page cut short", {other.begin(), other.begin() + 40}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     std::vector<uint8_t> followed = bytes;
-    followed.insert(followed.end(), after.begin(), after.end());
+    followed.insert(followed.end(), c.after.begin(), c.after.end());
     util::MemoryReader stream(followed);
     auto r = open(stream);
     ASSERT_TRUE(r);
     EXPECT_EQ(readAll(*r), Expected(s, 0, testing::LastGranule(bytes)));
+    EXPECT_EQ(r->StreamsFollow(), c.streamsFollow);
+    EXPECT_TRUE(IsEOF(r->Read(std::span<float>()).err.error())) << "the end stays the end";
   }
 }
 
