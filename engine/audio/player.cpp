@@ -11,6 +11,8 @@ namespace {
 
 constexpr auto kPollSleep = std::chrono::milliseconds(20);
 
+void sleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
 class libraryCalls final : public ALCalls {
  public:
   std::vector<uint32_t> GenBuffers(int n) override { return al::GenBuffers(n); }
@@ -67,7 +69,8 @@ util::Result<std::shared_ptr<Player>> Player::NewPlayer(const std::string& name,
   return std::make_shared<Player>(std::move(*af), calls);
 }
 
-Player::Player(std::unique_ptr<AudioFile> af, ALCalls& calls) : al_(calls), af_(std::move(af)), pdata_(kPieceSize) {
+Player::Player(std::unique_ptr<AudioFile> af, ALCalls& calls, Pause pause)
+    : al_(calls), pause_(pause ? std::move(pause) : sleepFor), af_(std::move(af)), pdata_(kPieceSize) {
   const std::vector<uint32_t> names = al_.GenBuffers(static_cast<int>(buffers_.size()));
   std::copy_n(names.begin(), std::min(names.size(), buffers_.size()), buffers_.begin());
   source_ = al_.GenSource();
@@ -173,7 +176,7 @@ void Player::run() {
       continue;
     }
     if (processed <= 0) {
-      std::this_thread::sleep_for(kPollSleep);
+      pause_(kPollSleep);
       continue;
     }
     unqueue(processed);

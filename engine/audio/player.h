@@ -5,8 +5,10 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,12 +61,15 @@ class messageSlot {
 class Player final : public core::Node {
  public:
   static constexpr size_t kPieceSize = 32768;
+  // How the worker pauses after a poll that finds no buffer played out; the
+  // real pause sleeps, a test's may count.
+  using Pause = std::function<void(std::chrono::milliseconds)>;
 
   // The OpenAL device and a current context should exist first; without
   // them the player runs silently.
   static util::Result<std::shared_ptr<Player>> NewPlayer(const std::string& name, const embed::Store* store,
                                                          ALCalls& calls = LibraryCalls());
-  Player(std::unique_ptr<AudioFile> af, ALCalls& calls);
+  Player(std::unique_ptr<AudioFile> af, ALCalls& calls, Pause pause = {});
   ~Player() override;
 
   void SetLooping(bool on) { af_->SetLooping(on); }
@@ -87,6 +92,7 @@ class Player final : public core::Node {
   void unqueue(int32_t processed);
 
   ALCalls& al_;
+  Pause pause_;
   std::unique_ptr<AudioFile> af_;
   std::array<uint32_t, 2> buffers_{};
   uint32_t source_ = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -54,6 +55,7 @@ class fakeAL final : public ALCalls {
   int32_t GetSourcei(uint32_t, int32_t param) override {
     std::unique_lock lock(mu_);
     if (param == al::kSourceState && std::this_thread::get_id() != testThread_) {
+      ++workerPolls_;
       ++atGate_;
       changed_.notify_all();
       changed_.wait(lock, [this] { return !gateClosed_; });
@@ -117,7 +119,36 @@ class fakeAL final : public ALCalls {
     });
   }
 
+  // The worker's pause between polls: noted with the worker's polls so far,
+  // and held until the test lets it go on.
+  void pause(std::chrono::milliseconds duration) {
+    std::unique_lock lock(mu_);
+    pauses_.push_back({duration, workerPolls_});
+    changed_.notify_all();
+    changed_.wait_for(lock, 10s, [&] { return released_ >= pauses_.size(); });
+  }
+
   // Test side.
+  struct pauseSeen {
+    std::chrono::milliseconds duration;
+    int polls;  // the worker's polls before it
+  };
+  // Waits until the worker has paused n times.
+  bool waitPauses(size_t n) {
+    return waitFor([&] { return pauses_.size() >= n; });
+  }
+  // Lets the worker go on from its pauses so far.
+  void releasePauses() {
+    change([this] { released_ = pauses_.size(); });
+  }
+  std::vector<pauseSeen> pauses() {
+    std::lock_guard lock(mu_);
+    return pauses_;
+  }
+  int workerPolls() {
+    std::lock_guard lock(mu_);
+    return workerPolls_;
+  }
   void expect(int32_t format, int32_t freq) {
     format_ = format;
     freq_ = freq;
@@ -225,6 +256,9 @@ class fakeAL final : public ALCalls {
   bool gateClosed_ = false;
   int atGate_ = 0;
   bool lost_ = false;
+  int workerPolls_ = 0;  // source state queries from the worker
+  std::vector<pauseSeen> pauses_;
+  size_t released_ = 0;
   int plays_ = 0;
   int errors_ = 0;
   std::vector<std::string> log_;
@@ -255,6 +289,13 @@ struct playerFixture {
     auto p = Player::NewPlayer("music.wav", &store, al);
     EXPECT_TRUE(p.ok());
     player = std::move(*p);
+  }
+  // A player whose worker pauses through the fake source.
+  struct pausing {};
+  playerFixture(size_t bytes, pausing) : data(samples(bytes)), file(wave(data)), store({{"music.wav", file}}) {
+    auto af = NewAudioFile("music.wav", &store);
+    EXPECT_TRUE(af.ok());
+    player = std::make_shared<Player>(std::move(*af), al, [this](std::chrono::milliseconds d) { al.pause(d); });
   }
 
   fakeAL al;
@@ -340,6 +381,54 @@ TEST(Player, RecoversFromAnUnderrun) {
   f.al.playToEnd(*f.player, f.data.size());
   EXPECT_EQ(f.al.takeHeard(), f.data);
   EXPECT_EQ(f.al.plays(), 2);
+  EXPECT_EQ(f.al.errors(), 0);
+}
+
+// The worker pauses 20 ms after each poll that finds no buffer played out,
+// and at no other time: a worker that never pauses keeps a core busy, one
+// that pauses with a buffer to refill lets the source run dry. Each step
+// changes the source while the worker is paused, then lets it go on.
+TEST(Player, PausesOnlyWhenNoBufferWasPlayedOut) {
+  playerFixture f(5 * kPiece, playerFixture::pausing{});
+  ASSERT_TRUE(f.player->Play().ok());
+  ASSERT_TRUE(f.al.waitPauses(1));
+  EXPECT_EQ(f.al.pauses()[0].polls, 1) << "Play queued two buffers, none is played yet";
+  const struct {
+    const char* change;
+    std::function<void(fakeAL&)> apply;
+    int polls;  // the worker's polls until its next pause, or until it ends
+    bool ends;
+  } steps[] = {
+      {"none", [](fakeAL&) {}, 1, false},
+      {"none again", [](fakeAL&) {}, 1, false},
+      {"one buffer played out: refilled at once", [](fakeAL& al) { al.playOut(); }, 2, false},
+      {"both played out, the source stopped: fed and played at once", [](fakeAL& al) { al.playOut(2); }, 3, false},
+      {"paused", [](fakeAL& al) { al.setPaused(); }, 1, false},
+      {"resumed and played to the end: the worker ends",
+       [](fakeAL& al) {
+         al.SourcePlay(kSource);
+         al.playOut(2);
+       },
+       2, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.change);
+    const size_t paused = f.al.pauses().size();
+    const int polls = f.al.workerPolls();
+    step.apply(f.al);
+    f.al.releasePauses();
+    if (step.ends) {
+      ASSERT_TRUE(eventually([&] { return f.player->EndPosted(); }));
+      EXPECT_EQ(f.al.pauses().size(), paused) << "no pause on the way out";
+      EXPECT_EQ(f.al.workerPolls() - polls, step.polls);
+    } else {
+      ASSERT_TRUE(f.al.waitPauses(paused + 1));
+      EXPECT_EQ(f.al.pauses()[paused].polls - polls, step.polls);
+    }
+  }
+  for (const auto& p : f.al.pauses()) EXPECT_EQ(p.duration, 20ms);
+  EXPECT_EQ(f.al.takeHeard(), f.data) << "the whole file, in order";
+  f.player->Stop();
   EXPECT_EQ(f.al.errors(), 0);
 }
 

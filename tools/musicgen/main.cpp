@@ -2,18 +2,20 @@
 //   orvalis_musicgen <out.ogg> [seed]
 // The output depends only on the seed (default 1); the committed file is
 // made with the default. The arguments are checked and the output opened
-// before the rendering, which takes a while.
+// before the rendering, which takes a while. The output is written beside
+// the file and replaces it only when whole: a failed or interrupted run
+// leaves the file as it was.
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "ogg_writer.h"
+#include "output_file.h"
 #include "track.h"
 
 namespace {
@@ -75,24 +77,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const arguments& args = *p.args;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(args.out.c_str(), "wb"), &std::fclose);
-    if (!out) {
-        std::fprintf(stderr, "orvalis_musicgen: cannot open %s for writing: %s\n", args.out.c_str(),
-                     std::strerror(errno));
-        return 1;
-    }
-    musicgen::RenderStats stats{};
-    musicgen::Stereo track = musicgen::renderTrack(args.seed, &stats);
-    std::printf("rendered %.1f s; limiter reduction at most %.2f dB\n", track.frames() / musicgen::kRate,
-                20.0 * std::log10(stats.deepestGain));
     std::string error;
-    if (!musicgen::writeOggVorbis(out.get(), args.out, track, {}, error)) {
+    const auto out = musicgen::ReplacingFile::Create(args.out, error);
+    if (!out) {
         std::fprintf(stderr, "orvalis_musicgen: %s\n", error.c_str());
         return 1;
     }
-    if (std::fclose(out.release()) != 0) {
-        std::fprintf(stderr, "orvalis_musicgen: write to %s failed: %s\n", args.out.c_str(), std::strerror(errno));
+    musicgen::RenderStats stats{};
+    const musicgen::Stereo track = musicgen::renderTrack(args.seed, &stats);
+    if (!musicgen::writeOggVorbis(out->stream(), args.out, track, {}, error) || !out->Commit(error)) {
+        std::fprintf(stderr, "orvalis_musicgen: %s\n", error.c_str());
         return 1;
     }
+    std::printf("rendered %.1f s; limiter reduction at most %.2f dB\n", track.frames() / musicgen::kRate,
+                20.0 * std::log10(stats.deepestGain));
     return 0;
 }

@@ -1,13 +1,20 @@
 // Runs orvalis_musicgen: bad arguments and an unwritable output are refused
-// before the long rendering, and valid arguments still give the committed
-// music byte for byte.
+// before the long rendering, a failed or interrupted run leaves the previous
+// output as it was, and valid arguments still give the committed music byte
+// for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -23,6 +30,19 @@ std::string contents(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+size_t entries(const fs::path& dir) { return size_t(std::distance(fs::directory_iterator(dir), {})); }
+
+// Waits, generously, for a condition the program shows only in its files.
+template <typename Pred>
+bool eventually(Pred pred) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() < end;) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 // Each run starts in an empty working directory, so that a stray output
 // file shows.
 class MusicgenMain : public ::testing::Test {
@@ -33,14 +53,28 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    run musicgen(const std::string& args) {
-        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        const std::string command = "cd '" + cwd().string() + "' && '" MUSICGEN_PATH "' " + args + " >'" +
-                                    out.string() + "' 2>'" + err.string() + "'";
+    // `shell` runs first, in the shell that starts the program.
+    run musicgen(const std::string& args, const std::string& shell = "") {
+        const std::string command = "cd '" + cwd().string() + "' && { " + shell + "'" MUSICGEN_PATH "' " + args +
+                                    " >'" + out().string() + "' 2>'" + err().string() + "'; }";
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(out), contents(err)};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(out()), contents(err())};
+    }
+    // Starts the program on `file` without waiting for it.
+    pid_t start(const std::string& file) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int out = open(this->out().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(this->err().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(cwd().c_str()) != 0) _exit(127);
+            execl(MUSICGEN_PATH, MUSICGEN_PATH, file.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
     }
     fs::path cwd() const { return dir_ / "cwd"; }
+    fs::path out() const { return dir_ / "stdout"; }
+    fs::path err() const { return dir_ / "stderr"; }
 
 private:
     const fs::path dir_ = fs::temp_directory_path() / ("musicgen-main-" + std::to_string(getpid()));
@@ -88,6 +122,45 @@ TEST_F(MusicgenMain, OpensTheOutputBeforeRendering) {
     EXPECT_EQ(r.err,
               "orvalis_musicgen: cannot open /nonexistent-dir/music.ogg for writing: No such file or directory\n");
     EXPECT_EQ(r.out, "") << "nothing is rendered";
+}
+
+// Interrupted while the music is rendered, once its output file exists: the
+// signal ends the run as it would without a handler, and the previous file
+// is as it was, with nothing beside it.
+TEST_F(MusicgenMain, AnInterruptedRunKeepsThePreviousOutput) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        const fs::path music = cwd() / "music.ogg";
+        std::ofstream(music) << "the previous music";
+        const pid_t pid = start("music.ogg");
+        ASSERT_GT(pid, 0);
+        const bool created = eventually([&] { return entries(cwd()) == 2; });
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(created) << "no output file was created beside the previous one";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(contents(music), "the previous music");
+        EXPECT_EQ(entries(cwd()), 1u) << "no temporary file is left";
+        EXPECT_EQ(contents(out()), "") << "nothing is said to have been rendered";
+    }
+}
+
+// A full disk, as a file size limit makes it: the failure is said, no
+// summary follows it, and the previous file is as it was.
+TEST_F(MusicgenMain, AFailedWriteKeepsThePreviousOutput) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+    GTEST_SKIP() << "rendering takes minutes in this build; the optimised build checks it";
+#endif
+    const fs::path music = cwd() / "music.ogg";
+    std::ofstream(music) << "the previous music";
+    // Writing past the limit then fails instead of raising SIGXFSZ.
+    const run r = musicgen("music.ogg", "trap '' XFSZ; ulimit -f 64; ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("orvalis_musicgen: write to music.ogg failed: ") + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(r.out, "") << "no summary after a failure";
+    EXPECT_EQ(contents(music), "the previous music");
+    EXPECT_EQ(entries(cwd()), 1u) << "no temporary file is left";
 }
 
 TEST_F(MusicgenMain, DefaultSeedGivesTheCommittedMusic) {

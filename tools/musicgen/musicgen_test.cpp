@@ -1,5 +1,6 @@
 // The parts of the generator whose failures would not show in a listen:
-// the limiter's guarantee and the encoder's stream settings.
+// the limiter's guarantee, the encoder's stream settings, and an output that
+// replaces its target only when whole.
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
@@ -7,9 +8,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "dsp.h"
 #include "ogg_writer.h"
+#include "output_file.h"
 
 namespace musicgen {
 namespace {
@@ -92,6 +96,70 @@ TEST(OggWriter, ReportsAnUnwritablePath) {
     std::string error;
     EXPECT_FALSE(writeOggVorbis("/nonexistent-dir/x.ogg", tone(0.1, 0.1, 440.0), {}, error));
     EXPECT_FALSE(error.empty());
+}
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t entries(const fs::path& dir) { return size_t(std::distance(fs::directory_iterator(dir), {})); }
+
+// An empty directory of the test's own.
+fs::path freshDir() {
+    const fs::path dir = fs::temp_directory_path() / "musicgen_test_output";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+TEST(ReplacingFile, TheTargetChangesOnlyWhenCommitted) {
+    const struct {
+        const char* name;
+        bool before;        // the target exists, holding "previous"
+        bool commit;
+        std::string after;  // the target's content in the end; "" for none
+    } cases[] = {
+        {"committed over the previous file", true, true, "new"},
+        {"committed, no file before", false, true, "new"},
+        {"given up", true, false, "previous"},
+        {"given up, no file before", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = freshDir(), target = dir / "out.ogg";
+        if (c.before) std::ofstream(target) << "previous";
+        {
+            std::string error;
+            const auto out = ReplacingFile::Create(target.string(), error);
+            ASSERT_TRUE(out) << error;
+            std::fputs("new", out->stream());
+            EXPECT_EQ(entries(dir), c.before ? 2u : 1u) << "written beside the target";
+            EXPECT_EQ(contents(target), c.before ? "previous" : "") << "the target, untouched meanwhile";
+            if (c.commit) {
+                EXPECT_TRUE(out->Commit(error)) << error;
+            }
+        }
+        EXPECT_EQ(contents(target), c.after);
+        EXPECT_EQ(entries(dir), c.after.empty() ? 0u : 1u) << "no temporary file is left";
+    }
+}
+
+TEST(ReplacingFile, AFailedReplaceLeavesTheTargetAndNoTemporaryFile) {
+    const fs::path dir = freshDir(), target = dir / "out.ogg";
+    fs::create_directories(target / "inside");  // a rename cannot replace a directory that holds something
+    std::string error;
+    {
+        const auto out = ReplacingFile::Create(target.string(), error);
+        ASSERT_TRUE(out) << error;
+        std::fputs("new", out->stream());
+        EXPECT_FALSE(out->Commit(error));
+    }
+    EXPECT_TRUE(error.starts_with("cannot replace " + target.string() + ": ")) << error;
+    EXPECT_TRUE(fs::is_directory(target / "inside"));
+    EXPECT_EQ(entries(dir), 1u);
 }
 
 }  // namespace

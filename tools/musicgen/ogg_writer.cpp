@@ -2,8 +2,11 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <cstring>
+
+#include "output_file.h"
 
 namespace musicgen {
 
@@ -11,22 +14,21 @@ namespace {
 
 struct File {
     std::FILE* f;
-    bool ok = true;
+    int failure = 0;  // errno of the first write that failed
     void page(const ogg_page& p) {
-        ok = ok && std::fwrite(p.header, 1, size_t(p.header_len), f) == size_t(p.header_len);
-        ok = ok && std::fwrite(p.body, 1, size_t(p.body_len), f) == size_t(p.body_len);
+        write(p.header, p.header_len);
+        write(p.body, p.body_len);
+    }
+    void write(const unsigned char* bytes, long size) {
+        if (failure == 0 && std::fwrite(bytes, 1, size_t(size), f) != size_t(size)) failure = errno;
     }
 };
 
 }  // namespace
 
 bool writeOggVorbis(const std::string& path, const Stereo& audio, const OggSettings& settings, std::string& error) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> fp(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!fp) {
-        error = "cannot open " + path + " for writing";
-        return false;
-    }
-    return writeOggVorbis(fp.get(), path, audio, settings, error);
+    const auto out = ReplacingFile::Create(path, error);
+    return out && writeOggVorbis(out->stream(), path, audio, settings, error) && out->Commit(error);
 }
 
 bool writeOggVorbis(std::FILE* file, const std::string& name, const Stereo& audio, const OggSettings& settings,
@@ -93,8 +95,8 @@ bool writeOggVorbis(std::FILE* file, const std::string& name, const Stereo& audi
     vorbis_dsp_clear(&vd);
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
-    if (!out.ok) error = "write to " + name + " failed";
-    return out.ok;
+    if (out.failure != 0) error = "write to " + name + " failed: " + std::strerror(out.failure);
+    return out.failure == 0;
 }
 
 }  // namespace musicgen

@@ -15,7 +15,8 @@ struct OggSettings {
     std::string title = "Orvalis";
 };
 
-// Encodes 48 kHz stereo; returns false with `error` set on failure.
+// Encodes 48 kHz stereo; returns false with `error` set on failure. The file
+// at `path` is replaced only by a whole stream.
 bool writeOggVorbis(const std::string& path, const Stereo& audio, const OggSettings& settings, std::string& error);
 // The same into a file opened for writing, which the caller closes; `name`
 // is what the messages call it.

@@ -54,7 +54,16 @@ util::Result<summary> decodeFile(const std::string& path) {
     }
     s.frames += static_cast<long long>(c.n) / s.channels;
     if (c.err.ok()) continue;
-    if (oggvorbis::IsEOF(c.err.error())) return s;
+    if (oggvorbis::IsEOF(c.err.error())) {
+      // Only the first of chained streams is decoded; the output must not
+      // pass for the whole file.
+      if (r.StreamsFollow()) {
+        return util::Errorf(
+            "oggdec: %s: the file holds further streams that were not decoded; the first gave %lld frames",
+            path.c_str(), s.frames);
+      }
+      return s;
+    }
     return util::Errorf("oggdec: %s: decoding stopped after %lld frames: %s", path.c_str(), s.frames,
                         explain(c.err.error()).c_str());
   }

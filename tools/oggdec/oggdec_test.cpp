@@ -93,4 +93,44 @@ TEST(OggdecTest, NamesTheFileAndTheFault) {
   EXPECT_EQ(r.err, "oggdec: cannot open " + missing + ": No such file or directory\n");
 }
 
+// Chained streams (files joined one after the other): only the first is
+// decoded, as if it were alone, and the run must not pass for a whole
+// decode. Bytes that are no page after the stream change nothing.
+std::vector<uint8_t> joined(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(OggdecTest, SaysWhenChainedStreamsWereNotDecoded) {
+  const auto first = ReadFile(goodFile());
+  const auto second = ReadFile(MakeFixture(FixtureMatrix()[4], ScratchDir()));
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  const ProgramRun alone = Oggdec(writeFile("first.ogg", first));
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  const std::string frames = std::to_string(alone.out.size() / sizeof(float) / 2);
+  const std::string notDecoded =
+      "the file holds further streams that were not decoded; the first gave " + frames + " frames";
+  const std::vector<uint8_t> trailer(300, 0);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> after;
+    int status;
+    std::string message;  // after "oggdec: <file>: "; none for a whole decode
+  } cases[] = {
+      {"another_stream.ogg", second, 1, notDecoded},
+      {"same_stream_twice.ogg", first, 1, notDecoded},
+      {"three_streams.ogg", joined(second, first), 1, notDecoded},
+      {"zeros_after.ogg", trailer, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = writeFile(c.name, joined(first, c.after));
+    const ProgramRun r = Oggdec(path);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.out == alone.out) << "the first stream, decoded as if alone";
+    EXPECT_EQ(r.err, c.message.empty() ? alone.err : "oggdec: " + path + ": " + c.message + "\n");
+  }
+}
+
 }  // namespace

@@ -180,6 +180,8 @@ util::Status oggReader::nextPage() {
   return {};
 }
 
+bool oggReader::PageFollows() { return scratch_.read(*this).ok(); }
+
 util::Status oggReader::Restore() {
   std::array<uint8_t, kRestoreArea> area;
   for (;;) {

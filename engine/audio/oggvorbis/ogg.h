@@ -28,6 +28,8 @@ inline constexpr int kMaxPageSize = kPageHeaderSize + 255 + 255 * 255;
 struct pageHeader {
   static constexpr uint8_t kContinued = 1;
   static constexpr uint8_t kLast = 4;
+  // The granule position of a page that records none.
+  static constexpr int64_t kNoPosition = -1;
 
   std::array<uint8_t, 4> CapturePattern{};
   uint8_t StreamStructureVersion = 0;
@@ -102,6 +104,11 @@ class oggReader {
   // last-of-stream. Set by NextPacket, cleared by SeekPageBefore.
   bool LastPacket() const { return lastPacket_; }
   void SetLastPacket() { lastPacket_ = true; }
+
+  // Whether a whole page follows in the bytes, read past the current page,
+  // which stays current. After the page that ends a stream, another page
+  // means another stream follows, as in a file of chained streams.
+  bool PageFollows();
 
   const page& CurrentPage() const { return currentPage_; }
   // Index in CurrentPage().packets of the next packet to hand out.

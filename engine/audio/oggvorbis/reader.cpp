@@ -117,15 +117,26 @@ ReadCount Reader::read(std::span<float> out) {
   if (!decoded.ok()) return {0, decoded.error()};
   size_t count = decoded->size();
   position_ = addFrames(position_, count / static_cast<size_t>(Channels()));
-  if (atEnd()) {
-    // The last page's granule position is where the stream ends.
-    const int64_t granule = r_.CurrentPage().AbsoluteGranulePosition;
-    const int64_t excess = floatsBetween(granule, position_, Channels());
-    position_ = length_ = granule;
-    if (excess > 0) count = static_cast<size_t>(std::max<int64_t>(static_cast<int64_t>(count) - excess, 0));
-  }
+  if (atEnd()) count = endStream(count);
   return {count, {}};
 }
+
+// The last page's granule position is where the stream ends: of the last
+// packet's `count` floats, those past it are cut. A last page that records
+// no position leaves the stream ending with its packets' output.
+size_t Reader::endStream(size_t count) {
+  const int64_t granule = r_.CurrentPage().AbsoluteGranulePosition;
+  if (granule == pageHeader::kNoPosition) {
+    length_ = position_;
+    return count;
+  }
+  const int64_t excess = floatsBetween(granule, position_, Channels());
+  position_ = length_ = granule;
+  if (excess <= 0) return count;
+  return static_cast<size_t>(std::max<int64_t>(static_cast<int64_t>(count) - excess, 0));
+}
+
+bool Reader::StreamsFollow() { return atEnd() && r_.PageFollows(); }
 
 void Reader::skipTo(int64_t frame) { toSkip_ = std::max<int64_t>(floatsBetween(position_, frame, Channels()), 0); }
 

@@ -39,6 +39,11 @@ class Reader {
   // may deliver fewer than asked. "EOF" after the last sample.
   ReadCount Read(std::span<float> out);
 
+  // Whether more Ogg pages follow the page that ends the stream: further
+  // streams, chained after it, which the reader does not play. Call once
+  // Read has delivered the stream to its end; Read still reports the end.
+  bool StreamsFollow();
+
   int Channels() const { return dec_.Channels(); }
   int SampleRate() const { return dec_.SampleRate(); }
   const vorbis::Bitrate& Bitrate() const { return dec_.Bitrate; }
@@ -54,6 +59,7 @@ class Reader {
   bool atEnd() const { return pending_.empty() && r_.LastPacket(); }
   util::Status fillBuffer();
   ReadCount read(std::span<float> out);
+  size_t endStream(size_t count);
   // Drops what is decoded before `frame`, counted from position_.
   void skipTo(int64_t frame);
   util::Status skip();

@@ -142,6 +142,13 @@ TEST(Reader, TrimsToTheGranulePositions) {
   };
   std::vector<int64_t> endBeforeLastPacket = s.ends;
   endBeforeLastPacket[last] = s.ends[last - 1] - 10;
+  // The page that ends the stream records no position (-1).
+  std::vector<int64_t> noEndPosition = moved(s, 0, -100);
+  noEndPosition[last] = -1;
+  // The first page puts the start beyond anything the stream holds, so the
+  // last page's position lies before the start of the last packet's output.
+  std::vector<int64_t> startPastTheEnd = s.ends;
+  startPastTheEnd[10] = std::numeric_limits<int64_t>::max();
   struct trimCase {
     const char* name;
     const Stream& stream;
@@ -161,6 +168,8 @@ TEST(Reader, TrimsToTheGranulePositions) {
       {"start and end cut", s, moved(s, -30, -100), {5}, 30, end - 100, end - 130},
       // A stream that begins at frame 100000: only its end is cut.
       {"late start, end cut", s, moved(s, 100000, -100), {5}, 0, end - 100, end + 100000 - 100},
+      {"end without a position", s, noEndPosition, {10, 20}, 0, end, end},
+      {"start past the end", s, startPastTheEnd, {10, 20}, 0, s.ends[last - 1], end},
       // On a page that is also the last, the granule position is the end.
       {"one page, end cut", small, moved(small, -30, 0), {}, 0, small.ends.back() - 30, small.ends.back() - 30},
   };
@@ -178,19 +187,35 @@ TEST(Reader, TrimsToTheGranulePositions) {
   }
 }
 
-// Whatever follows the page that ends the stream is not read: another
-// stream chained after it, or bytes that are no Ogg page at all.
+// Whatever follows the page that ends the stream is not played: another
+// stream chained after it, or bytes that are no Ogg page at all. Asked, the
+// reader tells whether further streams follow.
 TEST(Reader, EndsWithTheLastPage) {
   const auto bytes = bytesOf(kStereo22k);
   const Stream s = testing::Split(bytes);
+  const auto other = bytesOf(kMono1000);
   const std::vector<uint8_t> garbage(5000, 0x55);
-  for (const auto& after : {bytes, garbage}) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> after;
+    bool streamsFollow;
+  } cases[] = {
+      {"nothing", {}, false},
+      {"the same stream again", bytes, true},
+      {"another stream", other, true},
+      {"bytes that are no page", garbage, false},
+      {"a page cut short", {other.begin(), other.begin() + 40}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     std::vector<uint8_t> followed = bytes;
-    followed.insert(followed.end(), after.begin(), after.end());
+    followed.insert(followed.end(), c.after.begin(), c.after.end());
     util::MemoryReader stream(followed);
     auto r = open(stream);
     ASSERT_TRUE(r);
     EXPECT_EQ(readAll(*r), Expected(s, 0, testing::LastGranule(bytes)));
+    EXPECT_EQ(r->StreamsFollow(), c.streamsFollow);
+    EXPECT_TRUE(IsEOF(r->Read(std::span<float>()).err.error())) << "the end stays the end";
   }
 }
 

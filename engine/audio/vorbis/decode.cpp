@@ -143,7 +143,8 @@ floats4 rightSamples(const float* u, int q, int j) {
 }
 
 // Writes frames frames of interleaved output: lane i of sample(c, t) is
-// channel c of frame t + i.
+// channel c of frame t + i. frames must be a multiple of four, as each step
+// writes four frames.
 template <typename Sample>
 void interleave(float* out, size_t channels, size_t frames, Sample sample) {
   if (channels == 1) {
@@ -231,6 +232,8 @@ size_t Decoder::overlapAdd(int n, bool longBlock, bool previousLong, std::span<f
   const int rightOffset = overlapOffset - (blocksize[1] / 4 - p / 4);  // right half sample of frame 0
   const int leftFrom = std::clamp(-leftOffset, 0, count);
   const int rightFrom = std::clamp(-rightOffset, 0, count), rightTo = std::clamp(p / 2 - rightOffset, 0, count);
+  // Every cut is a multiple of four, as interleave needs: so are the halves
+  // and offsets of block sizes that are powers of two from 64 on.
   std::array<int, 5> cuts = {0, leftFrom, rightFrom, rightTo, count};
   std::sort(cuts.begin(), cuts.end());
   const size_t ch = static_cast<size_t>(channels);

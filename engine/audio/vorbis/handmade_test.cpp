@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "audio/vorbis/testing/handmade.h"
+#include "audio/vorbis/testing/reference.h"
 #include "audio/vorbis/vorbis.h"
 
 namespace vorbis::testing {

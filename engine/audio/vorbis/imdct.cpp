@@ -247,6 +247,8 @@ void postTwiddle(const float* __restrict post, const uint16_t* __restrict revers
 
 void imdct(const imdctLookup& lookup, std::span<float> in, std::span<float> scratch) {
   const int h = static_cast<int>(in.size());
+  // The caller keeps in and scratch apart (imdct.h), which restrict lets the
+  // compiler count on.
   float* __restrict x = in.data();
   float* __restrict o = scratch.data();
   preTwiddle(lookup.pre.data(), x, o, h);

@@ -26,7 +26,8 @@ void generateIMDCTLookup(int n, imdctLookup& lookup);
 // The transform of in (n / 2 values), in place. Output i, the sum over k
 // of in[k] cos(2 pi / n (i + 1/2 + n/4) (k + 1/2)) for i < n, is then, with
 // q = n / 4: in[q + i] for i < q, -in[3q - 1 - i] for q <= i < 3q and
-// -in[i - 3q] from 3q on. scratch: n / 2 values.
+// -in[i - 3q] from 3q on. scratch: n / 2 values, apart from in: the steps
+// read one while they write the other.
 void imdct(const imdctLookup& lookup, std::span<float> in, std::span<float> scratch);
 
 }  // namespace vorbis

@@ -1,6 +1,7 @@
-// Four-float vectors through the compiler's vector extensions: SSE2 on
-// x86-64, the target's own vector unit or plain code elsewhere. Each lane
-// does exactly what the scalar operation would, so results do not change.
+// Four-float vectors through the vector extensions of GCC and Clang, the
+// only compilers the project builds with; on x86-64, its one target, they
+// become SSE2 code. Each lane does exactly what the scalar operation would,
+// so results do not change.
 #pragma once
 
 #include <cstdint>

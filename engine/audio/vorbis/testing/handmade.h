@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/vorbis/testing/bitwriter.h"
-#include "audio/vorbis/testing/reference.h"
+#include "audio/vorbis/testing/packet.h"
 
 namespace vorbis::testing {
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/vorbis/testing/packet.h"
+
 namespace vorbis::testing {
 
-using Packet = std::vector<uint8_t>;
 // Interleaved samples of one packet.
 using Block = std::vector<float>;
 

@@ -1,0 +1,35 @@
+// An output file that replaces its target only once it is whole: written
+// under a temporary name beside the target, synced to the disk, then renamed
+// over it. Until then the target stays as it was; a failure, a destruction
+// before Commit, SIGINT and SIGTERM remove the temporary file. One at a time.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace musicgen {
+
+class ReplacingFile {
+public:
+    // Creates the temporary file; null with `error` set when it cannot.
+    static std::unique_ptr<ReplacingFile> Create(const std::string& target, std::string& error);
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile();
+
+    std::FILE* stream() const { return file_.get(); }
+    // Syncs and closes the file, then renames it over the target; false with
+    // `error` set on failure.
+    bool Commit(std::string& error);
+
+private:
+    ReplacingFile(std::string target, std::string temporary);
+
+    std::string target_;
+    std::string temporary_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, &std::fclose};
+    bool committed_ = false;
+};
+
+}  // namespace musicgen
