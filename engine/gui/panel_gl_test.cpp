@@ -118,7 +118,7 @@ TEST(PanelDrawTest, ShowsItsAreasAndItsTextureInTheContentArea) {
     if (c.textured) panel->GetMaterial().AddTexture(quadrants());
     scene->Add(panel);
 
-    renderer::Target target(gs, kSize, kSize);
+    testsupport::OffscreenTarget target(gs, kSize, kSize);
     target.Clear();
     const auto drawn = r->Render(*scene, *cam);
     ASSERT_TRUE(drawn.ok()) << drawn.error().message;
