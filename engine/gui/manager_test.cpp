@@ -102,55 +102,41 @@ class TreeTest : public RoutingTest {
 // Points in the tree's panels and outside all of them.
 constexpr std::pair<float, float> kNone{500, 500}, kInA{90, 90}, kInC{15, 15}, kInD{55, 15}, kInB{250, 50};
 
-TEST_F(TreeTest, EnterAndLeaveFollowTheChains) {
+// Enter and Leave go up the chains as far as the panel both share. While a
+// modal panel is up (it comes up with the pointer on the first panel), a
+// panel outside it is not told the pointer left or entered it, and the news
+// goes no higher than the modal panel.
+TEST_F(RoutingTest, EnterAndLeaveFollowTheChains) {
   struct Case {
     const char* path;
-    std::pair<float, float> from, to;
-    Log want;
-  };
-  const Case cases[] = {
-      {"none->C", kNone, kInC, {"C:gui.OnCursorEnter", "A:gui.OnCursorEnter"}},
-      {"A->C", kInA, kInC, {"C:gui.OnCursorEnter"}},
-      {"C->A", kInC, kInA, {"C:gui.OnCursorLeave"}},
-      {"C->D", kInC, kInD, {"C:gui.OnCursorLeave", "D:gui.OnCursorEnter"}},
-      {"C->B", kInC, kInB, {"C:gui.OnCursorLeave", "A:gui.OnCursorLeave", "B:gui.OnCursorEnter"}},
-      {"C->none", kInC, kNone, {"C:gui.OnCursorLeave", "A:gui.OnCursorLeave", "mgr:w.OnCursor"}},
-      {"C->C", kInC, {16, 16}, {}},
-  };
-  for (const Case& c : cases) {
-    moveTo(c.from);
-    log.clear();
-    moveTo(c.to);
-    EXPECT_EQ(log, c.want) << c.path;
-  }
-}
-
-// While a modal panel is up, a panel outside it is not told the pointer
-// left it, and the news of a leave goes no higher than the modal panel.
-// The modal panel comes up while the pointer rests on the first panel.
-TEST_F(RoutingTest, LeavingWhileAModalPanelIsUp) {
-  struct Case {
     const char* modal;
     std::pair<float, float> from, to;
     Log want;
   };
   const Case cases[] = {
-      {"C", kInC, kNone, {"C:gui.OnCursorLeave"}},  // not A, and nothing broadcast
-      {"C", kInC, kInB, {"C:gui.OnCursorLeave"}},   // B, outside, is not entered
-      {"A", kInC, kInB, {"C:gui.OnCursorLeave", "A:gui.OnCursorLeave"}},
-      {"A", kInC, kInD, {"C:gui.OnCursorLeave", "D:gui.OnCursorEnter"}},
-      {"A", kInB, kNone, {}},
-      {"A", kInB, kInC, {"C:gui.OnCursorEnter", "A:gui.OnCursorEnter"}},
-      {"D", kInC, kInD, {"D:gui.OnCursorEnter"}},
+      {"none->C", nullptr, kNone, kInC, {"C:gui.OnCursorEnter", "A:gui.OnCursorEnter"}},
+      {"A->C", nullptr, kInA, kInC, {"C:gui.OnCursorEnter"}},
+      {"C->A", nullptr, kInC, kInA, {"C:gui.OnCursorLeave"}},
+      {"C->D", nullptr, kInC, kInD, {"C:gui.OnCursorLeave", "D:gui.OnCursorEnter"}},
+      {"C->B", nullptr, kInC, kInB, {"C:gui.OnCursorLeave", "A:gui.OnCursorLeave", "B:gui.OnCursorEnter"}},
+      {"C->none", nullptr, kInC, kNone, {"C:gui.OnCursorLeave", "A:gui.OnCursorLeave", "mgr:w.OnCursor"}},
+      {"C->C", nullptr, kInC, {16, 16}, {}},
+      {"C->none, modal C", "C", kInC, kNone, {"C:gui.OnCursorLeave"}},  // not A, and nothing broadcast
+      {"C->B, modal C", "C", kInC, kInB, {"C:gui.OnCursorLeave"}},      // B, outside, is not entered
+      {"C->B, modal A", "A", kInC, kInB, {"C:gui.OnCursorLeave", "A:gui.OnCursorLeave"}},
+      {"C->D, modal A", "A", kInC, kInD, {"C:gui.OnCursorLeave", "D:gui.OnCursorEnter"}},
+      {"B->none, modal A", "A", kInB, kNone, {}},
+      {"B->C, modal A", "A", kInB, kInC, {"C:gui.OnCursorEnter", "A:gui.OnCursorEnter"}},
+      {"C->D, modal D", "D", kInC, kInD, {"D:gui.OnCursorEnter"}},
   };
   for (const Case& c : cases) {
     newScene();
     addTree();
     moveTo(c.from);
-    mgr.SetModal(panels[c.modal]);
+    if (c.modal) mgr.SetModal(panels[c.modal]);
     log.clear();
     moveTo(c.to);
-    EXPECT_EQ(log, c.want) << "modal " << c.modal << ", " << c.from.first << " -> " << c.to.first;
+    EXPECT_EQ(log, c.want) << c.path;
   }
 }
 
