@@ -31,7 +31,8 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
-// GCC takes memory from operator new for its own and warns of the free.
+// These frees pair with the malloc above; GCC, which takes operator new for
+// its own, warns of them.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
@@ -233,10 +234,12 @@ bool HasMarker(const Bytes& b, uint8_t marker) { return FindMarker(b, marker) !=
 // The baseline fixture with a frame header that claims `width` x `height`.
 Bytes JpegClaiming(uint16_t width, uint16_t height) {
   Bytes file = EncodeJpeg({"baseline", false, Extended::kNo, false});
-  // SOF0: marker, length (2), precision (1), height (2), width (2).
-  const auto size = file.begin() + (FindMarker(file, 0xc0) - file.cbegin()) + 5;
-  const uint8_t claim[4] = {uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width)};
-  std::copy(std::begin(claim), std::end(claim), size);
+  // SOF0: marker (2 bytes), length (2), precision (1), height (2), width (2).
+  const size_t size = FindMarker(file, 0xc0) - file.cbegin() + 5;
+  file[size] = uint8_t(height >> 8);
+  file[size + 1] = uint8_t(height);
+  file[size + 2] = uint8_t(width >> 8);
+  file[size + 3] = uint8_t(width);
   return file;
 }
 
