@@ -21,6 +21,7 @@
 #include "material/standard.h"
 #include "renderer/shaman.h"
 #include "shaders.h"
+#include "testsupport/offscreen.h"
 #include "texture/texture2d.h"
 
 namespace demo {
@@ -604,15 +605,7 @@ class DemoShaders : public ::testing::Test {
   }
 
   void Target(GLint format, int width = kSize, int height = kSize) {
-    width_ = width;
-    height_ = height;
-    const GLuint tex = gs->GenTexture();
-    gs->BindTexture(GL_TEXTURE_2D, tex);
-    gs->TexImage2D(GL_TEXTURE_2D, 0, format, width, height, GL_RGBA, GL_FLOAT, nullptr);
-    gs->BindFramebuffer(GL_FRAMEBUFFER, gs->GenFramebuffer());
-    gs->FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-    ASSERT_EQ(gls::glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    gs->Viewport(0, 0, width, height);
+    target_.emplace(*gs, width, height, format, false);  // the previous one goes first
   }
 
   // Four vertices of position (location 0), normal (1) and texture
@@ -677,18 +670,14 @@ class DemoShaders : public ::testing::Test {
   }
 
   Pixels Render() {
-    gs->ClearColor(0.25f, 0.25f, 0.25f, 0.25f);
-    gs->Clear(GL_COLOR_BUFFER_BIT);
+    target_->Clear(0.25f, 0.25f, 0.25f, 0.25f);
     gs->DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    Pixels px(4 * static_cast<size_t>(width_) * height_);
-    gls::glReadPixels(0, 0, width_, height_, GL_RGBA, GL_FLOAT, px.data());
-    return px;
+    return target_->Floats();
   }
 
   std::unique_ptr<gls::GLS> gs;
   renderer::Shaman sm;  // after gs: its programs go first
-  int width_ = 0;
-  int height_ = 0;
+  std::optional<testsupport::OffscreenTarget> target_;  // after gs, which it needs when it goes
 };
 
 // The object x (or y) at the centre of pixel i.

@@ -16,6 +16,7 @@
 #include "graphic/sprite.h"
 #include "graphic/test_helpers.h"
 #include "math32/quaternion.h"
+#include "testsupport/offscreen.h"
 
 namespace graphic {
 namespace {
@@ -290,39 +291,13 @@ TEST(Sprite, UploadsACameraFacingMVP) {
              Floats(Rows({0, -2, 0, 0, 4, 0, 0, 0, 0, 0, 6, -11, 0, 0, -2, 4})));
 }
 
-// A small off-screen target whose pixels can be read back.
-class Target {
- public:
-  static constexpr int kSize = 16;
+constexpr int kTargetSize = 16;
 
-  explicit Target(gls::GLS& gs) : gs_(gs) {
-    gs.BindFramebuffer(GL_FRAMEBUFFER, gs.GenFramebuffer());
-    for (const auto& [format, attachment] :
-         {std::pair{GL_RGBA8, GL_COLOR_ATTACHMENT0}, std::pair{GL_DEPTH_COMPONENT24, GL_DEPTH_ATTACHMENT}}) {
-      const GLuint rbo = gs.GenRenderbuffer();
-      gs.BindRenderbuffer(GL_RENDERBUFFER, rbo);
-      gs.RenderbufferStorage(GL_RENDERBUFFER, format, kSize, kSize);
-      gs.FramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, rbo);
-    }
-    EXPECT_EQ(gs.CheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    gs.Viewport(0, 0, kSize, kSize);
-  }
-  ~Target() { gs_.BindFramebuffer(GL_FRAMEBUFFER, 0); }
-
-  void Clear() {
-    gs_.ClearColor(0, 0, 0, 1);
-    gs_.ClearDepth(1);
-    gs_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-  Rgb Centre() const {
-    uint8_t p[4] = {};
-    gls::glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return {p[0], p[1], p[2]};
-  }
-
- private:
-  gls::GLS& gs_;
-};
+// The pixel at the centre of the target.
+Rgb Centre() {
+  const image::Pixel p = testsupport::ReadPixel(kTargetSize / 2, kTargetSize / 2);
+  return {p.R, p.G, p.B};
+}
 
 bool Near(Rgb a, Rgb b) {
   const auto close = [](int x, int y) { return std::abs(x - y) <= 4; };
@@ -359,7 +334,7 @@ TEST(Skybox, IsDrawnAroundTheCamera) {
       "out vec4 color;\n"
       "void main() { color = texture(MatTexture[0], uv); }\n");
   gls::GLS& gs = *scene.gs;
-  Target target(gs);
+  testsupport::OffscreenTarget target(gs, kTargetSize, kTargetSize);
   const FaceStore faces;
   const embed::Store store = faces.Store();
 
@@ -393,7 +368,7 @@ TEST(Skybox, IsDrawnAroundTheCamera) {
     box.CalculateMatrices(gs, rinfo);
     for (const GraphicMaterial& unit : box.Materials()) unit.Render(gs, rinfo);
 
-    const Rgb got = target.Centre();
+    const Rgb got = Centre();
     EXPECT_TRUE(Near(got, kFaceColors[c.want])) << Show(got) << " is not " << Show(kFaceColors[c.want]);
     // Culling is on, so the faces seen from inside are the back sides; the depth is left alone.
     GLboolean depthWrites = GL_TRUE;

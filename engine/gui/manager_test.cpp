@@ -51,6 +51,23 @@ class RoutingTest : public ::testing::Test {
     cursor = {x, y, 0};
     win.Dispatch(window::OnCursor, &cursor);
   }
+  void moveTo(std::pair<float, float> at) { moveTo(at.first, at.second); }
+  // A new, empty scene for the next case of a table.
+  void newScene() {
+    root = core::NewNode();
+    mgr.Set(root);
+    mgr.SetModal(nullptr);
+    panels.clear();
+    log.clear();
+  }
+  // A holds C and D; B stands apart. Children lie nearer than their parent.
+  void addTree() {
+    auto a = add("A", *root, 0, 0, 100, 100, -0.98f);
+    add("C", *a, 10, 10, 20, 20, -0.99f);
+    add("D", *a, 50, 10, 20, 20, -0.99f);
+    add("B", *root, 200, 0, 100, 100, -0.98f);
+    for (const auto& [name, p] : panels) listen(name, {OnCursorEnter, OnCursorLeave});
+  }
 
   testing::FakeWindow win;
   manager mgr;
@@ -77,38 +94,48 @@ TEST_F(RoutingTest, NoSceneBroadcasts) {
   EXPECT_EQ(log, Log{"mgr:w.OnCursor"});
 }
 
-// A holds C and D; B stands apart. Children lie nearer than their parent.
 class TreeTest : public RoutingTest {
  protected:
-  TreeTest() {
-    auto a = add("A", *root, 0, 0, 100, 100, -0.98f);
-    add("C", *a, 10, 10, 20, 20, -0.99f);
-    add("D", *a, 50, 10, 20, 20, -0.99f);
-    add("B", *root, 200, 0, 100, 100, -0.98f);
-    for (const auto& [name, p] : panels) listen(name, {OnCursorEnter, OnCursorLeave});
-  }
+  TreeTest() { addTree(); }
 };
 
-TEST_F(TreeTest, EnterAndLeaveFollowTheChains) {
+// Points in the tree's panels and outside all of them.
+constexpr std::pair<float, float> kNone{500, 500}, kInA{90, 90}, kInC{15, 15}, kInD{55, 15}, kInB{250, 50};
+
+// Enter and Leave go up the chains as far as the panel both share. While a
+// modal panel is up (it comes up with the pointer on the first panel), a
+// panel outside it is not told the pointer left or entered it, and the news
+// goes no higher than the modal panel.
+TEST_F(RoutingTest, EnterAndLeaveFollowTheChains) {
   struct Case {
     const char* path;
+    const char* modal;
     std::pair<float, float> from, to;
     Log want;
   };
-  const std::pair<float, float> none{500, 500}, inA{90, 90}, inC{15, 15}, inD{55, 15}, inB{250, 50};
   const Case cases[] = {
-      {"none->C", none, inC, {"C:gui.OnCursorEnter", "A:gui.OnCursorEnter"}},
-      {"A->C", inA, inC, {"C:gui.OnCursorEnter"}},
-      {"C->A", inC, inA, {"C:gui.OnCursorLeave"}},
-      {"C->D", inC, inD, {"C:gui.OnCursorLeave", "D:gui.OnCursorEnter"}},
-      {"C->B", inC, inB, {"C:gui.OnCursorLeave", "A:gui.OnCursorLeave", "B:gui.OnCursorEnter"}},
-      {"C->none", inC, none, {"C:gui.OnCursorLeave", "A:gui.OnCursorLeave", "mgr:w.OnCursor"}},
-      {"C->C", inC, {16, 16}, {}},
+      {"none->C", nullptr, kNone, kInC, {"C:gui.OnCursorEnter", "A:gui.OnCursorEnter"}},
+      {"A->C", nullptr, kInA, kInC, {"C:gui.OnCursorEnter"}},
+      {"C->A", nullptr, kInC, kInA, {"C:gui.OnCursorLeave"}},
+      {"C->D", nullptr, kInC, kInD, {"C:gui.OnCursorLeave", "D:gui.OnCursorEnter"}},
+      {"C->B", nullptr, kInC, kInB, {"C:gui.OnCursorLeave", "A:gui.OnCursorLeave", "B:gui.OnCursorEnter"}},
+      {"C->none", nullptr, kInC, kNone, {"C:gui.OnCursorLeave", "A:gui.OnCursorLeave", "mgr:w.OnCursor"}},
+      {"C->C", nullptr, kInC, {16, 16}, {}},
+      {"C->none, modal C", "C", kInC, kNone, {"C:gui.OnCursorLeave"}},  // not A, and nothing broadcast
+      {"C->B, modal C", "C", kInC, kInB, {"C:gui.OnCursorLeave"}},      // B, outside, is not entered
+      {"C->B, modal A", "A", kInC, kInB, {"C:gui.OnCursorLeave", "A:gui.OnCursorLeave"}},
+      {"C->D, modal A", "A", kInC, kInD, {"C:gui.OnCursorLeave", "D:gui.OnCursorEnter"}},
+      {"B->none, modal A", "A", kInB, kNone, {}},
+      {"B->C, modal A", "A", kInB, kInC, {"C:gui.OnCursorEnter", "A:gui.OnCursorEnter"}},
+      {"C->D, modal D", "D", kInC, kInD, {"D:gui.OnCursorEnter"}},
   };
   for (const Case& c : cases) {
-    moveTo(c.from.first, c.from.second);
+    newScene();
+    addTree();
+    moveTo(c.from);
+    if (c.modal) mgr.SetModal(panels[c.modal]);
     log.clear();
-    moveTo(c.to.first, c.to.second);
+    moveTo(c.to);
     EXPECT_EQ(log, c.want) << c.path;
   }
 }
@@ -136,6 +163,57 @@ TEST_F(TreeTest, ButtonsGoToTargetChainAfterOutNotices) {
   EXPECT_EQ(log, (Log{"D:gui.OnMouseUpOut", "B:gui.OnMouseUpOut"}));
 }
 
+// Scrolling goes to the panel the last cursor move found and up its chain
+// to the first panel that subscribes to it; no other panel hears of it.
+TEST_F(RoutingTest, ScrollGoesUpFromThePanelUnderThePointer) {
+  struct Case {
+    const char* what;
+    std::pair<float, float> at;
+    std::vector<const char*> takers;  // the panels subscribed to scrolling
+    const char* modal;
+    Log want;
+  };
+  const Case cases[] = {
+      {"C takes it", kInC, {"A", "C"}, nullptr, {"C:w.OnScroll"}},
+      {"up from C to A", kInC, {"A", "B"}, nullptr, {"A:w.OnScroll"}},
+      {"B takes it", kInB, {"A", "B", "C"}, nullptr, {"B:w.OnScroll"}},
+      {"no taker in C's chain: dropped", kInC, {"B", "D"}, nullptr, {}},
+      {"over no panel: broadcast", kNone, {"A", "B", "C"}, nullptr, {"mgr:w.OnScroll"}},
+      {"modal C ends the chain", kInC, {"A"}, "C", {}},
+      {"modal A lets C's chain through", kInC, {"A"}, "A", {"A:w.OnScroll"}},
+      {"B lies outside modal A", kInB, {"A", "B"}, "A", {}},
+      {"over no panel, a modal one up", kNone, {"A"}, "A", {}},
+  };
+  window::ScrollEvent scroll;
+  for (const Case& c : cases) {
+    newScene();
+    addTree();
+    for (const auto& [name, p] : panels) listen(name, {OnMouseDownOut, OnMouseUpOut});
+    for (const char* t : c.takers) listen(t, {window::OnScroll});
+    moveTo(c.at);
+    if (c.modal) mgr.SetModal(panels[c.modal]);
+    log.clear();
+    win.Dispatch(window::OnScroll, &scroll);
+    EXPECT_EQ(log, c.want) << c.what;
+  }
+}
+
+// The pointer is not looked for again: the panel found at the last cursor
+// move takes the scrolling even when it has moved away since, until the
+// scene goes.
+TEST_F(TreeTest, ScrollKeepsTheTargetOfTheLastCursorMove) {
+  listen("C", {window::OnScroll});
+  moveTo(kInC);
+  panels["C"]->Node::SetPosition(60, 60, -0.99f);
+  root->UpdateMatrixWorld();
+  log.clear();
+  window::ScrollEvent scroll;
+  win.Dispatch(window::OnScroll, &scroll);
+  mgr.Set(nullptr);
+  win.Dispatch(window::OnScroll, &scroll);
+  EXPECT_EQ(log, (Log{"C:w.OnScroll", "mgr:w.OnScroll"}));
+}
+
 TEST_F(TreeTest, ScrollWithoutTargetIsBroadcast) {
   listen("A", {window::OnScroll});
   moveTo(500, 500);
@@ -153,13 +231,10 @@ TEST_F(RoutingTest, HitTestPicksSmallestZThenFirstInWalk) {
     const char* want;
   };
   for (const Case& c : {Case{-0.98f, -0.99f, "P2"}, Case{-0.99f, -0.98f, "P1"}, Case{-0.5f, -0.5f, "P1"}}) {
-    root = core::NewNode();
-    mgr.Set(root);
-    panels.clear();
+    newScene();
     add("P1", *root, 0, 0, 100, 100, c.z1);
     add("P2", *root, 0, 0, 100, 100, c.z2);
     for (const char* p : {"P1", "P2"}) listen(p, {window::OnCursor});
-    log.clear();
     moveTo(50, 50);
     EXPECT_EQ(log, Log{std::string(c.want) + ":w.OnCursor"}) << c.z1 << " " << c.z2;
   }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "math32/matrix4.h"
+#include "math32/vector3.h"
+
 namespace gui {
 namespace {
 
@@ -113,6 +118,42 @@ TEST(PanelTest, ModelMatrixMapsTheUnitQuadToClipSpace) {
   EXPECT_FLOAT_EQ(m[5], 0.2f);
   EXPECT_FLOAT_EQ(m[12], 0);
   EXPECT_FLOAT_EQ(m[13], 0);
+}
+
+// On a window whose framebuffer is `scale` times its size, a panel covers
+// its window rectangle times the scale in the framebuffer, which is the
+// viewport: the unit quad's corners land there in clip space.
+TEST(PanelTest, OnAScaledWindowCoversItsRectangleTimesTheScale) {
+  struct Case {
+    const char* what;
+    std::pair<double, double> scale;
+    float x, y, w, h;                // the panel in window pixels
+    float left, top, right, bottom;  // in clip space, on a 1920 x 1080 framebuffer
+  };
+  const Case cases[] = {
+      // A 960 x 540 window: framebuffer pixels x 960..1440, y 270..810.
+      {"scale 2", {2, 2}, 480, 135, 240, 270, 0, 0.5f, 0.5f, -0.5f},
+      // 960 x 1080: x 960..1440, y 135..405.
+      {"scale 2 by 1", {2, 1}, 480, 135, 240, 270, 0, 0.75f, 0.5f, 0.25f},
+      // 1280 x 720: x 480..1440, y 270..810.
+      {"scale 1.5", {1.5, 1.5}, 320, 180, 640, 360, -0.5f, 0.5f, 0.5f, -0.5f},
+      // 1920 x 1080: x 960..1152, y 540..648.
+      {"scale 1", {1, 1}, 960, 540, 192, 108, 0, 0, 0.2f, -0.2f},
+  };
+  for (const Case& c : cases) {
+    auto p = NewPanel(c.w, c.h);
+    p->SetPosition(c.x, c.y);
+    p->UpdateMatrixWorld();
+    math32::Matrix4 m;
+    p->SetModelMatrixFor(c.scale, 1920, 1080, m);
+    math32::Vector3 topLeft{0, 0, 0}, bottomRight{1, -1, 0};
+    topLeft.ApplyMatrix4(m);
+    bottomRight.ApplyMatrix4(m);
+    EXPECT_NEAR(topLeft.X, c.left, 1e-6f) << c.what;
+    EXPECT_NEAR(topLeft.Y, c.top, 1e-6f) << c.what;
+    EXPECT_NEAR(bottomRight.X, c.right, 1e-6f) << c.what;
+    EXPECT_NEAR(bottomRight.Y, c.bottom, 1e-6f) << c.what;
+  }
 }
 
 TEST(PanelTest, BlockHoldsAreasAndColoursInOrder) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "image/decoders.h"
 
@@ -29,7 +30,13 @@ constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
 util::Result<RGBA> Decode(std::span<const uint8_t> bytes, std::string_view name) {
   for (const Format& f : kFormats) {
     if (bytes.size() >= f.signature.size() && std::equal(f.signature.begin(), f.signature.end(), bytes.begin())) {
-      return f.decode(bytes, name);
+      // A large image may not fit in the memory left: an error of this
+      // file, not the end of the program.
+      try {
+        return f.decode(bytes, name);
+      } catch (const std::bad_alloc&) {
+        return OutOfMemory(name);
+      }
     }
   }
   return util::Errorf("%.*s: unknown image format", static_cast<int>(name.size()), name.data());
@@ -38,6 +45,10 @@ util::Result<RGBA> Decode(std::span<const uint8_t> bytes, std::string_view name)
 util::Error DecodeError(std::string_view format, std::string_view name, std::string_view message) {
   return util::Errorf("%.*s: %.*s: %.*s", static_cast<int>(name.size()), name.data(), static_cast<int>(format.size()),
                       format.data(), static_cast<int>(message.size()), message.data());
+}
+
+util::Error OutOfMemory(std::string_view name) {
+  return util::Errorf("out of memory decoding %.*s", static_cast<int>(name.size()), name.data());
 }
 
 util::Status CheckImageSize(uint64_t width, uint64_t height, std::string_view format, std::string_view name) {

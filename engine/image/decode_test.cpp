@@ -4,10 +4,40 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <jpeglib.h>
+#include <new>
 #include <string>
 #include <vector>
+
+// The test program's own operator new, which refuses any request above a
+// limit while a test sets one: a machine short of memory, on any machine.
+namespace {
+std::atomic<size_t> allocationLimit{SIZE_MAX};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = n <= allocationLimit.load() ? std::malloc(n == 0 ? 1 : n) : nullptr;
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+// These frees pair with the malloc above; GCC, which takes operator new for
+// its own, warns of them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace image {
 namespace {
@@ -194,10 +224,33 @@ Bytes EncodeJpeg(const JpegCase& c) {
   return out;
 }
 
-bool HasMarker(const Bytes& b, uint8_t marker) {
+Bytes::const_iterator FindMarker(const Bytes& b, uint8_t marker) {
   const uint8_t m[2] = {0xff, marker};
-  return std::search(b.begin(), b.end(), std::begin(m), std::end(m)) != b.end();
+  return std::search(b.begin(), b.end(), std::begin(m), std::end(m));
 }
+
+bool HasMarker(const Bytes& b, uint8_t marker) { return FindMarker(b, marker) != b.end(); }
+
+// The baseline fixture with a frame header that claims `width` x `height`.
+Bytes JpegClaiming(uint16_t width, uint16_t height) {
+  Bytes file = EncodeJpeg({"baseline", false, Extended::kNo, false});
+  // SOF0: marker (2 bytes), length (2), precision (1), height (2), width (2).
+  const size_t size = FindMarker(file, 0xc0) - file.cbegin() + 5;
+  file[size] = uint8_t(height >> 8);
+  file[size + 1] = uint8_t(height);
+  file[size + 2] = uint8_t(width >> 8);
+  file[size + 3] = uint8_t(width);
+  return file;
+}
+
+// While it lives, every allocation above `bytes` is refused.
+class AllocationLimit {
+ public:
+  explicit AllocationLimit(size_t bytes) { allocationLimit = bytes; }
+  ~AllocationLimit() { allocationLimit = SIZE_MAX; }
+  AllocationLimit(const AllocationLimit&) = delete;
+  AllocationLimit& operator=(const AllocationLimit&) = delete;
+};
 
 // --- Tests ---
 
@@ -321,6 +374,29 @@ TEST(Decode, RejectedInputs) {
     auto img = Decode(c.file, c.label);
     ASSERT_FALSE(img.ok()) << c.label;
     EXPECT_EQ(img.error().message.rfind(c.message, 0), 0u) << img.error().message;
+  }
+}
+
+// Each file claims more than the 1 MiB the test leaves for one allocation:
+// the decoder's pixels, or a row of libpng's own.
+TEST(Decode, LackOfMemoryIsAnErrorNamingTheFile) {
+  struct Case {
+    const char* label;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"data/pixels.png", PngHeaderOnly(1024, 1024)},  // 4 MiB of pixels
+      {"data/row.png", PngHeaderOnly(1 << 18, 1)},     // a row of 1 MiB
+      {"data/pixels.jpg", JpegClaiming(1024, 1024)},
+  };
+  for (const Case& c : cases) {
+    util::Result<RGBA> img = RGBA();
+    {
+      const AllocationLimit limit(1 << 20);
+      img = Decode(c.file, c.label);
+    }
+    ASSERT_FALSE(img.ok()) << c.label;
+    EXPECT_EQ(img.error().message, std::string("out of memory decoding ") + c.label);
   }
 }
 

@@ -18,5 +18,6 @@ util::Result<RGBA> DecodeJpeg(std::span<const uint8_t> bytes, std::string_view n
 util::Status CheckImageSize(uint64_t width, uint64_t height, std::string_view format, std::string_view name);
 
 util::Error DecodeError(std::string_view format, std::string_view name, std::string_view message);
+util::Error OutOfMemory(std::string_view name);
 
 }  // namespace image

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "image/decoders.h"
@@ -18,6 +19,7 @@ struct PngSource {
   size_t size;
   size_t pos;
   char message[200];
+  bool outOfMemory;  // libpng was refused memory, which its error then reports in its own words
 };
 
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
@@ -27,6 +29,15 @@ struct PngSource {
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
+
+// libpng's memory comes from operator new, as the pixels' does.
+png_voidp Allocate(png_structp png, png_alloc_size_t n) {
+  void* p = ::operator new(n, std::nothrow);
+  if (p == nullptr) static_cast<PngSource*>(png_get_mem_ptr(png))->outOfMemory = true;
+  return p;
+}
+
+void Release(png_structp, png_voidp p) { ::operator delete(p); }
 
 void ReadFromMemory(png_structp png, png_bytep out, size_t n) {
   auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
@@ -38,7 +49,7 @@ void ReadFromMemory(png_structp png, png_bytep out, size_t n) {
 class PngReader {
  public:
   explicit PngReader(PngSource* src)
-      : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, src, OnPngError, OnPngWarning)),
+      : png_(png_create_read_struct_2(PNG_LIBPNG_VER_STRING, src, OnPngError, OnPngWarning, src, Allocate, Release)),
         info_(png_ ? png_create_info_struct(png_) : nullptr) {
     if (info_) png_set_read_fn(png_, src, ReadFromMemory);
   }
@@ -91,10 +102,11 @@ bool ReadPixels(png_structp png, png_infop info, png_bytepp rows) {
 }  // namespace
 
 util::Result<RGBA> DecodePng(std::span<const uint8_t> bytes, std::string_view name) {
-  PngSource src{bytes.data(), bytes.size(), 0, {}};
+  PngSource src{bytes.data(), bytes.size(), 0, {}, false};
+  const auto failure = [&] { return src.outOfMemory ? OutOfMemory(name) : DecodeError("png", name, src.message); };
   PngReader reader(&src);
-  if (!reader.ok()) return DecodeError("png", name, "out of memory");
-  if (!ReadHeader(reader.png(), reader.info())) return DecodeError("png", name, src.message);
+  if (!reader.ok()) return OutOfMemory(name);
+  if (!ReadHeader(reader.png(), reader.info())) return failure();
 
   const png_uint_32 width = png_get_image_width(reader.png(), reader.info());
   const png_uint_32 height = png_get_image_height(reader.png(), reader.info());
@@ -103,7 +115,7 @@ util::Result<RGBA> DecodePng(std::span<const uint8_t> bytes, std::string_view na
   RGBA img = RGBA::ForOverwrite(static_cast<int>(width), static_cast<int>(height));
   std::vector<png_bytep> rows(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = img.Pix().data() + static_cast<size_t>(y) * img.Stride();
-  if (!ReadPixels(reader.png(), reader.info(), rows.data())) return DecodeError("png", name, src.message);
+  if (!ReadPixels(reader.png(), reader.info(), rows.data())) return failure();
   return img;
 }
 

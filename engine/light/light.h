@@ -52,9 +52,6 @@ class Light : public core::Node, public ILight {
 // A point (w 1) or a direction (w 0) from world into view space.
 math32::Vector3 ToView(const math32::Vector3& v, float w, const core::RenderInfo& rinfo);
 
-static_assert(offsetof(math32::Color, G) == sizeof(float) && offsetof(math32::Color, B) == 2 * sizeof(float) &&
-                  sizeof(math32::Color) == 3 * sizeof(float),
-              "a colour is one vec3");
 static_assert(offsetof(math32::Vector3, Y) == sizeof(float) && offsetof(math32::Vector3, Z) == 2 * sizeof(float) &&
                   sizeof(math32::Vector3) == 3 * sizeof(float),
               "a vector is one vec3");

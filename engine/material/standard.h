@@ -25,9 +25,6 @@ struct StandardRecord {
   float protationZ = 0;  // point rotation about Z
   float unused[2] = {};  // fills the last vec3; no shader reads it
 };
-static_assert(offsetof(math32::Color, G) == sizeof(float) && offsetof(math32::Color, B) == 2 * sizeof(float) &&
-                  sizeof(math32::Color) == 3 * sizeof(float),
-              "a colour is one vec3");
 static_assert(offsetof(StandardRecord, diffuse) == 3 * sizeof(float) &&
                   offsetof(StandardRecord, specular) == 6 * sizeof(float) &&
                   offsetof(StandardRecord, emissive) == 9 * sizeof(float) &&

@@ -1,6 +1,7 @@
 // Colours as 32-bit float components, and the named-colour lookup.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +18,10 @@ struct Color {
     B *= s;
   }
 };
+// Materials and lights upload colours as they stand, each one of a shader's vec3.
+static_assert(offsetof(Color, G) == sizeof(float) && offsetof(Color, B) == 2 * sizeof(float) &&
+                  sizeof(Color) == 3 * sizeof(float),
+              "a colour is one vec3");
 
 // Filled field by field by its users; no operations of its own.
 struct Color4 {

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "image/rgba.h"
 #include "renderer/test_helpers.h"
+#include "testsupport/offscreen.h"
 
 namespace {
 
@@ -134,14 +136,7 @@ TEST_F(Library, EveryProgramBuildsWithItsOptionalDefines) {
 // position (x, y, 0), normal +z, colour white, texture coordinates 0..1.
 class Canvas {
  public:
-  Canvas(gls::GLS& gs, int width, int height = 1) : gs_(gs), width_(width), height_(height) {
-    gs.BindFramebuffer(GL_FRAMEBUFFER, gs.GenFramebuffer());
-    const GLuint rbo = gs.GenRenderbuffer();
-    gs.BindRenderbuffer(GL_RENDERBUFFER, rbo);
-    gs.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    gs.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rbo);
-    EXPECT_EQ(gs.CheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-
+  Canvas(gls::GLS& gs, int width, int height = 1) : gs_(gs), target_(gs, width, height, GL_RGBA8, false) {
     gs.BindVertexArray(gs.GenVertexArray());
     gs.BindBuffer(GL_ARRAY_BUFFER, gs.GenBuffer());
     std::vector<float> vertices;
@@ -159,24 +154,18 @@ class Canvas {
     gs.Disable(GL_BLEND);
     gs.Disable(GL_CULL_FACE);
   }
-  ~Canvas() { gs_.BindFramebuffer(GL_FRAMEBUFFER, 0); }
 
   // Clears to opaque black, draws the quad with the current program and
   // reads the pixels back, row by row from the bottom.
-  std::vector<std::array<uint8_t, 4>> Draw() {
-    gs_.Viewport(0, 0, width_, height_);
-    gs_.ClearColor(0, 0, 0, 1);
-    gs_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  std::vector<image::Pixel> Draw() {
+    target_.Clear();
     gs_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    std::vector<std::array<uint8_t, 4>> pixels(width_ * height_);
-    gls::glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return target_.Pixels();
   }
 
  private:
   gls::GLS& gs_;
-  int width_;
-  int height_;
+  testsupport::OffscreenTarget target_;
 };
 
 struct Rgba {
@@ -184,10 +173,11 @@ struct Rgba {
 };
 
 // Within 2 of 255 in every channel.
-void expectColor(const std::array<uint8_t, 4>& got, Rgba want) {
-  const float channels[] = {want.r, want.g, want.b, want.a};
+void expectColor(const image::Pixel& got, Rgba want) {
+  const uint8_t channels[] = {got.R, got.G, got.B, got.A};
+  const float wanted[] = {want.r, want.g, want.b, want.a};
   for (int c = 0; c < 4; ++c) {
-    EXPECT_NEAR(got[c], std::lround(channels[c] * 255), 2) << "channel " << c;
+    EXPECT_NEAR(channels[c], std::lround(wanted[c] * 255), 2) << "channel " << c;
   }
 }
 

@@ -35,7 +35,7 @@ void expectStats(const Stats& got, const Stats& want) {
 }
 
 TEST_F(SceneTest, DrawsALitMeshWhereTheCameraLooks) {
-  Target target(*gs, 32, 32);
+  testsupport::OffscreenTarget target(*gs, 32, 32);
   auto mat = material::NewStandard({0.5f, 0.25f, 0.125f});
   mat->SetSpecularColor({0, 0, 0});
   scene->Add(graphic::NewMesh(geometry::NewPlane(1, 1), mat));
@@ -101,7 +101,7 @@ TEST_F(SceneTest, GivesEachLightItsPlaceAmongTheLightsOfItsKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    Target target(*gs, 32, 32);
+    testsupport::OffscreenTarget target(*gs, 32, 32);
     scene = core::NewNode();
     scene->Add(cam);
     auto mat = Unlit({1, 1, 1});
@@ -175,7 +175,7 @@ TEST_F(SceneTest, ClassifiesOnlyTheVisibleAndListsOnlyWhatIsInView) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Target target(*gs, 8, 8);
+    testsupport::OffscreenTarget target(*gs, 8, 8);
     r = NewRenderer(*gs);
     ASSERT_TRUE(r->AddDefaultShaders().ok());
     scene = core::NewNode();
@@ -238,7 +238,7 @@ TEST_F(SceneTest, DrawsOpaqueUnitsFrontToBackThenTransparentBackToFront) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Target target(*gs, 8, 8);
+    testsupport::OffscreenTarget target(*gs, 8, 8);
     scene = core::NewNode();
     scene->Add(cam);
     for (const Unit& u : c.units) addUnit(*scene, log, u);
@@ -254,7 +254,7 @@ TEST_F(SceneTest, DrawsOpaqueUnitsFrontToBackThenTransparentBackToFront) {
 
 TEST_F(SceneTest, SortsUnitsWithoutADepth) {
   constexpr int kUnits = 40;
-  Target target(*gs, 8, 8);
+  testsupport::OffscreenTarget target(*gs, 8, 8);
   std::vector<std::string> names;
   for (int i = 0; i < kUnits; ++i) names.push_back(std::to_string(i));
   const auto depth = [](int i) { return i % 4 == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.01f * i; };
@@ -311,7 +311,7 @@ TEST_F(SceneTest, LayersPanelsAndGivesThemTheirDepth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Target target(*gs, 8, 8);
+    testsupport::OffscreenTarget target(*gs, 8, 8);
     scene = core::NewNode();
     scene->Add(cam);
     std::vector<std::shared_ptr<TestPanel>> panels;
@@ -336,7 +336,7 @@ TEST_F(SceneTest, LayersPanelsAndGivesThemTheirDepth) {
 }
 
 TEST_F(SceneTest, ChoosesEachUnitsProgramByItsLightsAndTextures) {
-  Target target(*gs, 8, 8);
+  testsupport::OffscreenTarget target(*gs, 8, 8);
   scene->Add(light::NewAmbient({1, 1, 1}, 0.5f));
   scene->Add(light::NewDirectional({1, 1, 1}, 0.5f));
   scene->Add(light::NewPoint({1, 1, 1}, 0.5f));
@@ -379,7 +379,7 @@ TEST_F(SceneTest, ChoosesEachUnitsProgramByItsLightsAndTextures) {
 }
 
 TEST_F(SceneTest, MergesDefinesOfMaterialGeometryAndGraphicInThatOrder) {
-  Target target(*gs, 8, 8);
+  testsupport::OffscreenTarget target(*gs, 8, 8);
   auto mat = Unlit({1, 1, 1});
   mat->ShaderDefines = {{{"ORV_A", "1"}, {"ORV_B", "1"}, {"ORV_C", "1"}}};
   auto geom = geometry::NewPlane(1, 1);
@@ -397,7 +397,7 @@ TEST_F(SceneTest, MergesDefinesOfMaterialGeometryAndGraphicInThatOrder) {
 }
 
 TEST_F(SceneTest, AFailingProgramEndsTheFrameWithDepthWritesOn) {
-  Target target(*gs, 8, 8);
+  testsupport::OffscreenTarget target(*gs, 8, 8);
   addUnit(*scene, log, {"U1", 0, 0.3f, false});
   // Depth writes off, like the skybox's.
   auto u2 = addUnit(*scene, log, {"U2", 0, 0.2f, false});

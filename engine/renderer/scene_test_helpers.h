@@ -1,4 +1,4 @@
-// Scenes, targets and recording graphics for the renderer's GL tests.
+// Scenes and recording graphics for the renderer's GL tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "image/rgba.h"
 #include "material/standard.h"
 #include "renderer/renderer.h"
+#include "testsupport/offscreen.h"
 #include "util/panic.h"
 #include "util/result.h"
 
@@ -26,12 +27,7 @@ namespace renderer {
 // Names in the order their draws were set up (or other nodes rendered).
 using DrawLog = std::vector<std::string>;
 
-// The pixel at (x, y) of the framebuffer bound for reading.
-inline image::Pixel ReadPixel(int x, int y) {
-  image::Pixel p;
-  gls::glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &p);
-  return p;
-}
+using testsupport::ReadPixel;
 
 inline std::string Describe(const image::Pixel& p) { return util::Sprintf("(%d, %d, %d, %d)", p.R, p.G, p.B, p.A); }
 
@@ -41,40 +37,6 @@ inline void ExpectRgb(const image::Pixel& got, image::Pixel want, int tolerance 
   EXPECT_NEAR(got.G, want.G, tolerance) << Describe(got);
   EXPECT_NEAR(got.B, want.B, tolerance) << Describe(got);
 }
-
-// An off-screen colour and depth target, bound while it lives.
-class Target {
- public:
-  Target(gls::GLS& gs, int width, int height) : gs_(gs), width_(width), height_(height) {
-    gs.BindFramebuffer(GL_FRAMEBUFFER, gs.GenFramebuffer());
-    attach(GL_RGBA8, GL_COLOR_ATTACHMENT0);
-    attach(GL_DEPTH_COMPONENT24, GL_DEPTH_ATTACHMENT);
-    EXPECT_EQ(gs.CheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-  }
-  ~Target() { gs_.BindFramebuffer(GL_FRAMEBUFFER, 0); }
-  Target(const Target&) = delete;
-  Target& operator=(const Target&) = delete;
-
-  // Opaque black, depth 1, over the whole target, which becomes the viewport.
-  void Clear() {
-    gs_.Viewport(0, 0, width_, height_);
-    gs_.ClearColor(0, 0, 0, 1);
-    gs_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gs_.Enable(GL_DEPTH_TEST);
-  }
-
- private:
-  void attach(GLenum format, GLenum attachment) {
-    const GLuint rbo = gs_.GenRenderbuffer();
-    gs_.BindRenderbuffer(GL_RENDERBUFFER, rbo);
-    gs_.RenderbufferStorage(GL_RENDERBUFFER, format, width_, height_);
-    gs_.FramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, rbo);
-  }
-
-  gls::GLS& gs_;
-  int width_;
-  int height_;
-};
 
 // A 1 × 1 plane facing +z that notes its name each time a draw sets it up.
 class Recorder : public graphic::Mesh {
