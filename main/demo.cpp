@@ -333,10 +333,10 @@ void Demo::runScene(Scene s, Clock::time_point now, float w, float x) {
       dropEggs(now, w);
       break;
     case 13:
-      rocksMat_->fTime = timeline_.Duration(12) + w;
+      rocksMat_->fTime = timeline_.DurationOf(12) + w;
       break;
     case 14:
-      rocksMat_->fTime = (timeline_.Duration(13) + timeline_.Duration(12)) + w;
+      rocksMat_->fTime = (timeline_.DurationOf(13) + timeline_.DurationOf(12)) + w;
       setRocksY(5 - 20 * x);
       break;
     case 15:
@@ -347,14 +347,14 @@ void Demo::runScene(Scene s, Clock::time_point now, float w, float x) {
       break;
     case 17:
       credits_.mesh->SetVisible(true);
-      warpMat_->fTime = timeline_.Duration(16) + w;
+      warpMat_->fTime = timeline_.DurationOf(16) + w;
       fadeText(kCreditLines, 400, credits_, x);
       break;
     case 18:
       credits_.mesh->SetVisible(false);
       ambient_->SetIntensity(std::max(0.0f, 1 - x));
       point_->SetIntensity(std::max(0.0f, 5 - 5 * x));
-      warpMat_->fTime = (timeline_.Duration(16) + timeline_.Duration(17)) + w;
+      warpMat_->fTime = (timeline_.DurationOf(16) + timeline_.DurationOf(17)) + w;
       warpMat_->fFade = std::max(0.0f, 1 - x);
       break;
     case 19:

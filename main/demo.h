@@ -55,7 +55,9 @@ struct Options {
   std::optional<uint32_t> seed;
   // When empty, the built-in track through the streaming player.
   std::shared_ptr<Music> music;
-  // The scenes played, which must hold scenes 0 and 19; not copied, so it outlives the demo.
+  // The scenes played, which must hold scenes 0 and 19; not copied, so it
+  // outlives the demo. A scene it lacks adds no time to the rocks' and the
+  // warp's times, which run on across scenes.
   std::span<const TimelineEntry> timeline = kTimeline;
 };
 

@@ -1,8 +1,12 @@
 // What reaches the demo from outside its timeline: Escape, the window's size,
-// and a timeline entry of a scene it does not know.
+// the exit, and timelines of its options: one with a scene it does not know,
+// others that lack scenes it knows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -116,6 +120,42 @@ TEST(DemoTimeline, AnUnknownSceneIsNamedAndEndsTheRun) {
   EXPECT_EQ(p.post().Time(), static_cast<float>(run.SceneStart() + 0.125)) << "the frame is still drawn";
   EXPECT_EQ(p.intro().canvas.get(), intro) << "no scene's actions ran";
   ClearExit();
+}
+
+TEST(DemoTimeline, ScenesItLacksAddNoTimeToTheRocksAndTheWarp) {
+  // The running times add up the durations of the scenes before, looked up
+  // by scene: a scene the timeline lacks adds none. The entries past each
+  // table's end carry a duration none of its scenes has, so that a read
+  // past the end shows. Times are on the driver's grid, so the sums are exact.
+  using Value = float (*)(const DemoPeer&);
+  const Value rocks = [](const DemoPeer& p) { return p.rocks().fTime; };
+  const Value warp = [](const DemoPeer& p) { return p.warp().fTime; };
+  const struct {
+    std::vector<TimelineEntry> entries;
+    Scene scene;
+    Value value;
+    float before;  // what the scenes before add
+  } cases[] = {
+      {{{0, 0.25f, ""}, {13, 0.5f, ""}, {19, 0.25f, ""}}, 13, rocks, 0},
+      {{{0, 0.25f, ""}, {12, 0.75f, ""}, {13, 0.5f, ""}, {19, 0.25f, ""}}, 13, rocks, 0.75f},
+      {{{0, 0.25f, ""}, {13, 0.5f, ""}, {14, 0.5f, ""}, {19, 0.25f, ""}}, 14, rocks, 0.5f},
+      {{{0, 0.25f, ""}, {17, 0.5f, ""}, {19, 0.25f, ""}}, 17, warp, 0},
+      {{{0, 0.25f, ""}, {16, 0.75f, ""}, {18, 0.5f, ""}, {19, 0.25f, ""}}, 18, warp, 0.75f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scene " << c.scene << " of a timeline of " << c.entries.size());
+    std::array<TimelineEntry, kTimeline.size()> storage;
+    storage.fill({0, 1000, "past the end"});
+    std::copy(c.entries.begin(), c.entries.end(), storage.begin());
+    Options options;
+    options.timeline = std::span(storage.data(), c.entries.size());
+    DrivenDemo run(options);
+    ASSERT_TRUE(run.ok());
+    run.GoTo(c.scene);
+    run.FrameIn(0.125);
+    EXPECT_EQ(c.value(run.peer()), c.before + 0.125f);
+    ClearExit();
+  }
 }
 
 TEST(DemoLifetime, ADemoThatIsGoneHearsNoWindowEvent) {
