@@ -109,7 +109,8 @@ class Demo {
   void onKeyDown(const std::any& ev);
   void startMusic();
 
-  void runScene(Scene s, Clock::time_point now, float w, float x);
+  // `sceneTime`: seconds since the scene began; `progress`: that over its duration.
+  void runScene(Scene s, Clock::time_point now, float sceneTime, float progress);
   void growTriangle(float x);
   void fadeText(const std::array<TextLine, 4>& lines, int width, TextPlane& plane, float x);
   void scrollGreetings(float x);
