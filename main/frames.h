@@ -48,9 +48,10 @@ class MomentPlayer {
   MomentPlayer(const MomentPlayer&) = delete;
   MomentPlayer& operator=(const MomentPlayer&) = delete;
 
-  // Plays on to kMoments[i] and draws it: one frame ends each earlier scene
-  // just after its duration, as the timeline's rule has it. Moments go in
-  // ascending order.
+  // Plays on to kMoments[i] and draws it: one frame ends each earlier entry
+  // of the demo's timeline just after its duration, as the timeline's rule
+  // has it, until the moment's scene is current (or a later one, when the
+  // timeline lacks it). Moments go in ascending order.
   void Enter(size_t i);
   // The current moment's frame once more, finished.
   void Draw();
@@ -58,6 +59,8 @@ class MomentPlayer {
   // whatever the window holds.
   image::RGBA Picture() const;
   const gls::Stats& Stats() const { return app_.Gls().Stats(); }
+  // The demo played, for tests that read its state.
+  const Demo& Played() const { return *demo_; }
 
  private:
   void frame(double v);
@@ -68,8 +71,7 @@ class MomentPlayer {
   std::vector<size_t> hide_;
   size_t built_;      // scene children before the first frame
   double start_ = 0;  // of the current scene, as the timeline sets it
-  Scene scene_ = 0;
-  double v_ = 0;  // the current moment's time
+  double v_ = 0;      // the current moment's time
 };
 
 // How two pictures of one size differ in their colour channels.

@@ -45,5 +45,25 @@ TEST(DemoFrames, EveryMomentMatchesItsReference) {
   }
 }
 
+TEST(DemoFrames, MomentsFollowTheDemosOwnTimeline) {
+  app::Application& a = app::App(kWidth, kHeight, "Orvalis");
+  // Scene 13 comes second, after a scene 0 much shorter than the built-in one.
+  static const TimelineEntry timeline[] = {{0, 0.5f, ""}, {13, 2, ""}, {19, 0.25f, ""}};
+  Options options;
+  options.music = std::make_shared<FakeMusic>();
+  options.timeline = timeline;
+  auto player = MomentPlayer::New(a, options);
+  ASSERT_TRUE(player.ok()) << player.error().message;
+  const size_t i = 13;
+  ASSERT_EQ(kMoments[i].scene, 13);
+  player.value()->Enter(i);
+  const DemoPeer p{player.value()->Played()};
+  EXPECT_EQ(p.timeline().CurrentIndex(), 1);
+  // One frame just after scene 0's half second ended it.
+  EXPECT_NEAR(p.nimbra().fSceneTime, kMoments[i].sceneTime, 1e-5);
+  EXPECT_NEAR(p.nimbra().fTime, 0.5 + kMoments[i].sceneTime, 0.01);
+  ClearExit();
+}
+
 }  // namespace
 }  // namespace demo
