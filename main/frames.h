@@ -21,11 +21,13 @@ struct Moment {
   float sceneTime;  // W, seconds into the scene
 };
 
-// One moment per scene, four in the warp's phases (stars, tunnel, flash, star field).
+// One moment per scene, four in the warp's phases (stars, tunnel, flash, star
+// field). The intro's and the credits' moments fall where a line shows at full
+// white: at half a line's quarter it would be black.
 inline constexpr std::array<Moment, 23> kMoments = {{
-    {0, 4},      {1, 0.05f}, {2, 2.5f},   {3, 11.2f},  {4, 0.5f}, {5, 1},     {6, 2},      {7, 5},
-    {8, 0.5f},   {9, 1},     {10, 20},    {11, 1},     {12, 7.5f}, {13, 1},   {14, 5},     {15, 0.5f},
-    {16, 1},     {16, 3.2f}, {16, 4.35f}, {16, 4.8f},  {17, 5},   {18, 3.5f}, {19, 0.05f},
+    {0, 1},    {1, 0.05f}, {2, 2.5f},   {3, 11.2f}, {4, 0.5f},   {5, 1},     {6, 2},      {7, 5},
+    {8, 0.5f}, {9, 1},     {10, 20},    {11, 1},    {12, 7.5f},  {13, 1},    {14, 5},     {15, 0.5f},
+    {16, 1},   {16, 3.2f}, {16, 4.35f}, {16, 4.8f}, {17, 6.25f}, {18, 3.5f}, {19, 0.05f},
 }};
 
 // The file of moment i's picture in a dump: "moment-07.png".

@@ -1,7 +1,8 @@
 // The demo's picture at every moment of the frame benchmark, drawn at a
 // reduced size, against reference frames drawn the same way by the build
-// from before the heavy scenes' shaders were made cheaper: how the
-// arithmetic is done may change, what it computes may not.
+// from before the heavy scenes' shaders were made cheaper (testdata/frames
+// says which build made each): how the arithmetic is done may change, what
+// it computes may not. And the moments as the demo's own timeline places them.
 #include <gtest/gtest.h>
 
 #include <iomanip>
