@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -158,21 +159,30 @@ TEST(DemoTimeline, ScenesItLacksAddNoTimeToTheRocksAndTheWarp) {
   }
 }
 
-TEST(DemoLifetime, ADemoThatIsGoneHearsNoWindowEvent) {
+TEST(DemoLifetime, ADemoThatIsGoneHearsNoWindowEventNorTheExit) {
   app::Application& a = TestApp();
+  const char* const events[] = {window::OnKeyDown, window::OnWindowSize, app::OnExit};
   // Dispatch answers how many subscribers an event has.
   const auto subscribers = [&a] {
     window::KeyEvent key{0, 0};
     window::SizeEvent size{0, 0};
-    return std::pair{a.Dispatch(window::OnKeyDown, &key), a.Dispatch(window::OnWindowSize, &size)};
+    return std::array{a.Dispatch(window::OnKeyDown, &key), a.Dispatch(window::OnWindowSize, &size),
+                      a.Dispatch(app::OnExit, {})};
   };
   const auto before = subscribers();
+  std::shared_ptr<FakeMusic> music;
   {
     DrivenDemo run;
     ASSERT_TRUE(run.ok());
-    EXPECT_NE(subscribers(), before);
+    music = run.music;
+    const auto living = subscribers();
+    for (size_t i = 0; i < std::size(events); ++i) EXPECT_EQ(living[i], before[i] + 1) << events[i];
+    EXPECT_EQ(music->stops, 1) << "the exit stops the music before the audio device closes";
   }
-  EXPECT_EQ(subscribers(), before);
+  const auto after = subscribers();
+  for (size_t i = 0; i < std::size(events); ++i) EXPECT_EQ(after[i], before[i]) << events[i];
+  EXPECT_EQ(music->stops, 1) << "nothing stops the music of a demo that is gone";
+  EXPECT_EQ(music->plays, 0);
 }
 
 }  // namespace
