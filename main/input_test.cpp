@@ -14,27 +14,23 @@
 #include "demo_testing.h"
 #include "gls/glapi_gen.h"
 #include "gls/gls.h"
+#include "gui/manager.h"
 
 namespace demo {
 namespace {
 
+// Each test plays a demo of its own from its start.
 class DemoInput : public testing::Test {
  protected:
-  static void SetUpTestSuite() { run_ = new DrivenDemo(); }
-  static void TearDownTestSuite() {
-    delete run_;
-    run_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(run_->ok()); }
+  void SetUp() override { ASSERT_TRUE(run_.ok()); }
   void TearDown() override { ClearExit(); }
 
   // A frame a little later than the last.
-  void NextFrame() { run_->FrameAt(++frames_ * 4 * DrivenDemo::kGrid); }
+  void NextFrame() { run_.FrameAt(++frames_ * 4 * DrivenDemo::kGrid); }
 
-  static DrivenDemo* run_;
+  DrivenDemo run_;
   int frames_ = 0;
 };
-DrivenDemo* DemoInput::run_ = nullptr;
 
 struct KeyPress {
   const char* event;
@@ -76,7 +72,7 @@ TEST_F(DemoInput, EscapeEndsTheRunOnItsPressAndWhileHeld) {
 }
 
 TEST_F(DemoInput, AResizeSizesTheFinalPassButNotTheTarget) {
-  const DemoPeer p = run_->peer();
+  const DemoPeer p = run_.peer();
   const auto initial = TestApp().GetSize();
   EXPECT_EQ(p.renderSize(), initial);
   for (const auto& size : {std::pair{400, 240}, initial}) {
@@ -169,6 +165,7 @@ TEST(DemoLifetime, ADemoThatIsGoneHearsNoWindowEventNorTheExit) {
     return std::array{a.Dispatch(window::OnKeyDown, &key), a.Dispatch(window::OnWindowSize, &size),
                       a.Dispatch(app::OnExit, {})};
   };
+  gui::Manager();  // process-wide, it subscribes once, when first used
   const auto before = subscribers();
   std::shared_ptr<FakeMusic> music;
   {
