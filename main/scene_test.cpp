@@ -13,6 +13,7 @@
 #include "demo.h"
 #include "demo_data.h"
 #include "demo_testing.h"
+#include "gls/test_helpers.h"
 #include "util/logger/logger.h"
 
 namespace demo {
@@ -355,20 +356,8 @@ const Step kSteps[] = {
     {19, 1.0 / 64, [](Want& w, const FrameVars&, const DemoPeer&) { w["exit"] = 1; }},
 };
 
-class Lines final : public logger::LoggerWriter {
- public:
-  explicit Lines(std::vector<logger::Event>* out) : out_(out) {}
-  void Close() override {}
-  void Sync() override {}
-  void Write(const logger::Event& e) override { out_->push_back(e); }
-
- private:
-  std::vector<logger::Event>* out_;
-};
-
 TEST(DemoScene, EveryScenesActionsAndNothingElse) {
-  static std::vector<logger::Event> logged;
-  logger::Root().AddWriter(std::make_unique<Lines>(&logged));
+  const gls::LogCapture logged(logger::Root());
   DrivenDemo run({}, util::Errorf("no device here"));
   ASSERT_TRUE(run.ok());
   std::string printed;
@@ -407,7 +396,7 @@ TEST(DemoScene, EveryScenesActionsAndNothingElse) {
   EXPECT_NE(printed.find("Only Nimbra Remains\n"), std::string::npos) << printed;
   EXPECT_EQ(run.music->plays, 1);
   size_t errors = 0;
-  for (const auto& e : logged) {
+  for (const auto& e : logged.Events()) {
     if (e.level == logger::ERROR && e.usermsg.find("no device here") != std::string::npos) ++errors;
   }
   EXPECT_EQ(errors, 1u) << "the failed start of the music, once";
