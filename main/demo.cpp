@@ -288,10 +288,10 @@ void Demo::Frame(Clock::time_point now) {
   if (app_.KeyState().Pressed(kEscape)) app_.Exit();
 }
 
-void Demo::runScene(Scene s, Clock::time_point now, float w, float x) {
+void Demo::runScene(Scene s, Clock::time_point now, float sceneTime, float progress) {
   switch (s) {
     case 0:
-      fadeText(kIntroLines, 512, intro_, x);
+      fadeText(kIntroLines, 512, intro_, progress);
       break;
     case 1:
       intro_.mesh->SetVisible(false);
@@ -304,25 +304,25 @@ void Demo::runScene(Scene s, Clock::time_point now, float w, float x) {
       break;
     case 2:
       if (!musicStarted_) startMusic();
-      ambient_->SetIntensity(x);
-      point_->SetIntensity(5 * x);
+      ambient_->SetIntensity(progress);
+      point_->SetIntensity(5 * progress);
       break;
     case 3:
-      growTriangle(x);
+      growTriangle(progress);
       break;
     case 4:
-      spriteMat_->SetOpacity(std::max(0.0f, 1 - x));
-      bloomMat_->SetOpacity(x);
+      spriteMat_->SetOpacity(std::max(0.0f, 1 - progress));
+      bloomMat_->SetOpacity(progress);
       for (const auto& b : bars_) b->SetVisible(true);
       break;
     case 5:
       for (const auto& e : edges_) e->SetVisible(false);
       break;
     case 7:
-      setRocksY(20 * x - 15);
+      setRocksY(20 * progress - 15);
       break;
     case 10:
-      scrollGreetings(x);
+      scrollGreetings(progress);
       break;
     case 11:
       scroller_.mesh->SetVisible(false);
@@ -330,32 +330,32 @@ void Demo::runScene(Scene s, Clock::time_point now, float w, float x) {
       eggTimer_ = now;
       break;
     case 12:
-      dropEggs(now, w);
+      dropEggs(now, sceneTime);
       break;
     case 13:
-      rocksMat_->fTime = timeline_.Duration(12) + w;
+      rocksMat_->fTime = timeline_.DurationOf(12) + sceneTime;
       break;
     case 14:
-      rocksMat_->fTime = (timeline_.Duration(13) + timeline_.Duration(12)) + w;
-      setRocksY(5 - 20 * x);
+      rocksMat_->fTime = (timeline_.DurationOf(13) + timeline_.DurationOf(12)) + sceneTime;
+      setRocksY(5 - 20 * progress);
       break;
     case 15:
       warp_->SetVisible(true);
       break;
     case 16:
-      warpMat_->fTime = w;
+      warpMat_->fTime = sceneTime;
       break;
     case 17:
       credits_.mesh->SetVisible(true);
-      warpMat_->fTime = timeline_.Duration(16) + w;
-      fadeText(kCreditLines, 400, credits_, x);
+      warpMat_->fTime = timeline_.DurationOf(16) + sceneTime;
+      fadeText(kCreditLines, 400, credits_, progress);
       break;
     case 18:
       credits_.mesh->SetVisible(false);
-      ambient_->SetIntensity(std::max(0.0f, 1 - x));
-      point_->SetIntensity(std::max(0.0f, 5 - 5 * x));
-      warpMat_->fTime = (timeline_.Duration(16) + timeline_.Duration(17)) + w;
-      warpMat_->fFade = std::max(0.0f, 1 - x);
+      ambient_->SetIntensity(std::max(0.0f, 1 - progress));
+      point_->SetIntensity(std::max(0.0f, 5 - 5 * progress));
+      warpMat_->fTime = (timeline_.DurationOf(16) + timeline_.DurationOf(17)) + sceneTime;
+      warpMat_->fFade = std::max(0.0f, 1 - progress);
       break;
     case 19:
       std::printf("Only Nimbra Remains\n");

@@ -55,7 +55,9 @@ struct Options {
   std::optional<uint32_t> seed;
   // When empty, the built-in track through the streaming player.
   std::shared_ptr<Music> music;
-  // The scenes played, which must hold scenes 0 and 19; not copied, so it outlives the demo.
+  // The scenes played, which must hold scenes 0 and 19; not copied, so it
+  // outlives the demo. A scene it lacks adds no time to the rocks' and the
+  // warp's times, which run on across scenes.
   std::span<const TimelineEntry> timeline = kTimeline;
 };
 
@@ -107,7 +109,8 @@ class Demo {
   void onKeyDown(const std::any& ev);
   void startMusic();
 
-  void runScene(Scene s, Clock::time_point now, float w, float x);
+  // `sceneTime`: seconds since the scene began; `progress`: that over its duration.
+  void runScene(Scene s, Clock::time_point now, float sceneTime, float progress);
   void growTriangle(float x);
   void fadeText(const std::array<TextLine, 4>& lines, int width, TextPlane& plane, float x);
   void scrollGreetings(float x);

@@ -6,17 +6,17 @@
 namespace demo {
 
 struct DemoPeer {
-  Demo& d;
+  const Demo& d;
 
-  NimbraMaterial& nimbra() const { return *d.nimbraMat_; }
-  BloomMaterial& bloom() const { return *d.bloomMat_; }
-  WarpMaterial& warp() const { return *d.warpMat_; }
-  HeartBeatMaterial& rocks() const { return *d.rocksMat_; }
-  material::Standard& sprites() const { return *d.spriteMat_; }
-  light::Ambient& ambient() const { return *d.ambient_; }
-  light::Point& point() const { return *d.point_; }
-  camera::Camera& camera() const { return *d.camera_; }
-  text::Font& font() const { return *d.font_; }
+  const NimbraMaterial& nimbra() const { return *d.nimbraMat_; }
+  const BloomMaterial& bloom() const { return *d.bloomMat_; }
+  const WarpMaterial& warp() const { return *d.warpMat_; }
+  const HeartBeatMaterial& rocks() const { return *d.rocksMat_; }
+  const material::Standard& sprites() const { return *d.spriteMat_; }
+  const light::Ambient& ambient() const { return *d.ambient_; }
+  const light::Point& point() const { return *d.point_; }
+  const camera::Camera& camera() const { return *d.camera_; }
+  const text::Font& font() const { return *d.font_; }
   const TextPlane& scroller() const { return d.scroller_; }
   const TextPlane& intro() const { return d.intro_; }
   const TextPlane& credits() const { return d.credits_; }

@@ -3,6 +3,8 @@
 // that the first one starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -23,16 +25,31 @@ std::vector<EggState> States(const DemoPeer& p) {
   return s;
 }
 
-// Where an egg stands one frame after `y`, turned from `rotZ`.
-float Fallen(float y, float spin) { return y - 0.01f - static_cast<float>(std::fabs(double{spin}) / 10); }
-float Turned(float rotZ, float spin) { return (rotZ + 0.05f) + spin; }
+// Every frame of scene 12 an egg falls by 0.01 plus a tenth of its spin's
+// size and turns by 0.05 plus its spin; it is laid at -0.05 and falls and
+// turns in that frame too. So k frames after it was laid, counting that one:
+float FallPerFrame(float spin) { return 0.01f + std::fabs(spin) / 10; }
+float TurnPerFrame(float spin) { return 0.05f + spin; }
+float HeightAfter(int k, float spin) { return -0.05f - static_cast<float>(k) * FallPerFrame(spin); }
+
+// What k frames of float steps may have rounded away from the closed form:
+// two additions a frame, each within half an ulp of the value.
+float Drift(int k, float value) {
+  return 2 * static_cast<float>(k + 1) * FLT_EPSILON * std::max(1.0f, std::fabs(value));
+}
+
+// An egg as first seen, in the frame that laid it.
+struct Laid {
+  int frame;
+  float rotZ;
+};
 
 void ExpectLaid(const Egg& egg, float w) {
   const float x = egg.mesh->Position().X;  // 2rb - 1
   EXPECT_GE(x, -1);
   EXPECT_LT(x, 1);
   EXPECT_EQ(egg.mesh->Position().Z, -0.5f);
-  EXPECT_EQ(egg.mesh->Position().Y, Fallen(-0.05f, egg.spin)) << "laid at -0.05, fallen once";
+  EXPECT_NEAR(egg.mesh->Position().Y, HeightAfter(1, egg.spin), Drift(1, 0.05f)) << "laid at -0.05, fallen once";
   EXPECT_GE(egg.spin, -0.05f);
   EXPECT_LT(egg.spin, 0.05f);
   EXPECT_LE(std::fabs(egg.mesh->Rotation().Z - 0.05f - egg.spin), 3.1415927f);
@@ -61,6 +78,7 @@ TEST(DemoEggs, LaidFallenHiddenAndTheHeartbeatTheFirstOneStarts) {
   // n is at most 28, always after 117.1875 ms, never after one frame.
   const double step = 20 * DrivenDemo::kGrid;
   std::set<double> gaps;
+  std::vector<Laid> laid;
   bool heartbeat = false;
   for (int frame = 1; frame * step < 15; ++frame) {
     const std::vector<EggState> before = States(p);
@@ -75,11 +93,15 @@ TEST(DemoEggs, LaidFallenHiddenAndTheHeartbeatTheFirstOneStarts) {
       lastLaid = v;
       ExpectLaid(eggs.back(), w);
       EXPECT_EQ(std::chrono::duration<double>(p.eggTimer() - run.t0).count(), v);
+      laid.push_back({frame, eggs.back().mesh->Rotation().Z});
     }
-    for (size_t i = 0; i < before.size(); ++i) {
-      const float y = Fallen(before[i].y, eggs[i].spin);
-      EXPECT_EQ(eggs[i].mesh->Position().Y, y) << "egg " << i << " frame " << frame;
-      EXPECT_EQ(eggs[i].mesh->Rotation().Z, Turned(before[i].rotZ, eggs[i].spin)) << "egg " << i;
+    for (size_t i = 0; i < eggs.size(); ++i) {
+      const float spin = eggs[i].spin;
+      const int k = frame - laid[i].frame + 1;
+      const float y = eggs[i].mesh->Position().Y;
+      const float rotZ = laid[i].rotZ + static_cast<float>(k - 1) * TurnPerFrame(spin);
+      EXPECT_NEAR(y, HeightAfter(k, spin), Drift(k, y)) << "egg " << i << " frame " << frame;
+      EXPECT_NEAR(eggs[i].mesh->Rotation().Z, rotZ, Drift(k, rotZ)) << "egg " << i << " frame " << frame;
       EXPECT_EQ(eggs[i].material->fTime, w) << "egg " << i;
       EXPECT_EQ(eggs[i].mesh->Visible(), y > -3.5f) << "egg " << i << " at " << y;
     }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "demo_data.h"
+#include "demo_peer.h"
 #include "gls/glapi.h"
 
 namespace demo {
@@ -42,8 +43,9 @@ void MomentPlayer::frame(double v) {
 
 void MomentPlayer::Enter(size_t i) {
   const Moment& m = kMoments.at(i);
-  for (; scene_ < m.scene; ++scene_) {
-    const double end = start_ + kTimeline[static_cast<size_t>(scene_)].duration + 0.001;
+  const Timeline& timeline = DemoPeer{*demo_}.timeline();
+  while (timeline.Current().scene < m.scene) {
+    const double end = start_ + timeline.Current().duration + 0.001;
     frame(end);
     start_ = end;
   }

@@ -21,11 +21,13 @@ struct Moment {
   float sceneTime;  // W, seconds into the scene
 };
 
-// One moment per scene, four in the warp's phases (stars, tunnel, flash, star field).
+// One moment per scene, four in the warp's phases (stars, tunnel, flash, star
+// field). The intro's and the credits' moments fall where a line shows at full
+// white: at half a line's quarter it would be black.
 inline constexpr std::array<Moment, 23> kMoments = {{
-    {0, 4},      {1, 0.05f}, {2, 2.5f},   {3, 11.2f},  {4, 0.5f}, {5, 1},     {6, 2},      {7, 5},
-    {8, 0.5f},   {9, 1},     {10, 20},    {11, 1},     {12, 7.5f}, {13, 1},   {14, 5},     {15, 0.5f},
-    {16, 1},     {16, 3.2f}, {16, 4.35f}, {16, 4.8f},  {17, 5},   {18, 3.5f}, {19, 0.05f},
+    {0, 1},    {1, 0.05f}, {2, 2.5f},   {3, 11.2f}, {4, 0.5f},   {5, 1},     {6, 2},      {7, 5},
+    {8, 0.5f}, {9, 1},     {10, 20},    {11, 1},    {12, 7.5f},  {13, 1},    {14, 5},     {15, 0.5f},
+    {16, 1},   {16, 3.2f}, {16, 4.35f}, {16, 4.8f}, {17, 6.25f}, {18, 3.5f}, {19, 0.05f},
 }};
 
 // The file of moment i's picture in a dump: "moment-07.png".
@@ -48,9 +50,10 @@ class MomentPlayer {
   MomentPlayer(const MomentPlayer&) = delete;
   MomentPlayer& operator=(const MomentPlayer&) = delete;
 
-  // Plays on to kMoments[i] and draws it: one frame ends each earlier scene
-  // just after its duration, as the timeline's rule has it. Moments go in
-  // ascending order.
+  // Plays on to kMoments[i] and draws it: one frame ends each earlier entry
+  // of the demo's timeline just after its duration, as the timeline's rule
+  // has it, until the moment's scene is current (or a later one, when the
+  // timeline lacks it). Moments go in ascending order.
   void Enter(size_t i);
   // The current moment's frame once more, finished.
   void Draw();
@@ -58,6 +61,8 @@ class MomentPlayer {
   // whatever the window holds.
   image::RGBA Picture() const;
   const gls::Stats& Stats() const { return app_.Gls().Stats(); }
+  // The demo played, for tests that read its state.
+  const Demo& Played() const { return *demo_; }
 
  private:
   void frame(double v);
@@ -68,8 +73,7 @@ class MomentPlayer {
   std::vector<size_t> hide_;
   size_t built_;      // scene children before the first frame
   double start_ = 0;  // of the current scene, as the timeline sets it
-  Scene scene_ = 0;
-  double v_ = 0;  // the current moment's time
+  double v_ = 0;      // the current moment's time
 };
 
 // How two pictures of one size differ in their colour channels.

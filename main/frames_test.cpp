@@ -1,7 +1,8 @@
 // The demo's picture at every moment of the frame benchmark, drawn at a
 // reduced size, against reference frames drawn the same way by the build
-// from before the heavy scenes' shaders were made cheaper: how the
-// arithmetic is done may change, what it computes may not.
+// from before the heavy scenes' shaders were made cheaper (testdata/frames
+// says which build made each): how the arithmetic is done may change, what
+// it computes may not. And the moments as the demo's own timeline places them.
 #include <gtest/gtest.h>
 
 #include <iomanip>
@@ -43,6 +44,26 @@ TEST(DemoFrames, EveryMomentMatchesItsReference) {
     EXPECT_EQ(d.beyond, 0u) << "max difference " << d.most << "/255, " << d.beyond
                             << " pixels differ by more than " << kTolerance << "/255";
   }
+}
+
+TEST(DemoFrames, MomentsFollowTheDemosOwnTimeline) {
+  app::Application& a = app::App(kWidth, kHeight, "Orvalis");
+  // Scene 13 comes second, after a scene 0 much shorter than the built-in one.
+  static const TimelineEntry timeline[] = {{0, 0.5f, ""}, {13, 2, ""}, {19, 0.25f, ""}};
+  Options options;
+  options.music = std::make_shared<FakeMusic>();
+  options.timeline = timeline;
+  auto player = MomentPlayer::New(a, options);
+  ASSERT_TRUE(player.ok()) << player.error().message;
+  const size_t i = 13;
+  ASSERT_EQ(kMoments[i].scene, 13);
+  player.value()->Enter(i);
+  const DemoPeer p{player.value()->Played()};
+  EXPECT_EQ(p.timeline().CurrentIndex(), 1);
+  // One frame just after scene 0's half second ended it.
+  EXPECT_NEAR(p.nimbra().fSceneTime, kMoments[i].sceneTime, 1e-5);
+  EXPECT_NEAR(p.nimbra().fTime, 0.5 + kMoments[i].sceneTime, 0.01);
+  ClearExit();
 }
 
 }  // namespace

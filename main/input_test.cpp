@@ -1,35 +1,36 @@
 // What reaches the demo from outside its timeline: Escape, the window's size,
-// and a timeline entry of a scene it does not know.
+// the exit, and timelines of its options: one with a scene it does not know,
+// others that lack scenes it knows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "demo_testing.h"
 #include "gls/glapi_gen.h"
 #include "gls/gls.h"
+#include "gui/manager.h"
 
 namespace demo {
 namespace {
 
+// Each test plays a demo of its own from its start.
 class DemoInput : public testing::Test {
  protected:
-  static void SetUpTestSuite() { run_ = new DrivenDemo(); }
-  static void TearDownTestSuite() {
-    delete run_;
-    run_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(run_->ok()); }
+  void SetUp() override { ASSERT_TRUE(run_.ok()); }
   void TearDown() override { ClearExit(); }
 
   // A frame a little later than the last.
-  void NextFrame() { run_->FrameAt(++frames_ * 4 * DrivenDemo::kGrid); }
+  void NextFrame() { run_.FrameAt(++frames_ * 4 * DrivenDemo::kGrid); }
 
-  static DrivenDemo* run_;
+  DrivenDemo run_;
   int frames_ = 0;
 };
-DrivenDemo* DemoInput::run_ = nullptr;
 
 struct KeyPress {
   const char* event;
@@ -71,7 +72,7 @@ TEST_F(DemoInput, EscapeEndsTheRunOnItsPressAndWhileHeld) {
 }
 
 TEST_F(DemoInput, AResizeSizesTheFinalPassButNotTheTarget) {
-  const DemoPeer p = run_->peer();
+  const DemoPeer p = run_.peer();
   const auto initial = TestApp().GetSize();
   EXPECT_EQ(p.renderSize(), initial);
   for (const auto& size : {std::pair{400, 240}, initial}) {
@@ -118,21 +119,67 @@ TEST(DemoTimeline, AnUnknownSceneIsNamedAndEndsTheRun) {
   ClearExit();
 }
 
-TEST(DemoLifetime, ADemoThatIsGoneHearsNoWindowEvent) {
+TEST(DemoTimeline, ScenesItLacksAddNoTimeToTheRocksAndTheWarp) {
+  // The running times add up the durations of the scenes before, looked up
+  // by scene: a scene the timeline lacks adds none. The entries past each
+  // table's end carry a duration none of its scenes has, so that a read
+  // past the end shows. Times are on the driver's grid, so the sums are exact.
+  using Value = float (*)(const DemoPeer&);
+  const Value rocks = [](const DemoPeer& p) { return p.rocks().fTime; };
+  const Value warp = [](const DemoPeer& p) { return p.warp().fTime; };
+  const struct {
+    std::vector<TimelineEntry> entries;
+    Scene scene;
+    Value value;
+    float before;  // what the scenes before add
+  } cases[] = {
+      {{{0, 0.25f, ""}, {13, 0.5f, ""}, {19, 0.25f, ""}}, 13, rocks, 0},
+      {{{0, 0.25f, ""}, {12, 0.75f, ""}, {13, 0.5f, ""}, {19, 0.25f, ""}}, 13, rocks, 0.75f},
+      {{{0, 0.25f, ""}, {13, 0.5f, ""}, {14, 0.5f, ""}, {19, 0.25f, ""}}, 14, rocks, 0.5f},
+      {{{0, 0.25f, ""}, {17, 0.5f, ""}, {19, 0.25f, ""}}, 17, warp, 0},
+      {{{0, 0.25f, ""}, {16, 0.75f, ""}, {18, 0.5f, ""}, {19, 0.25f, ""}}, 18, warp, 0.75f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scene " << c.scene << " of a timeline of " << c.entries.size());
+    std::array<TimelineEntry, kTimeline.size()> storage;
+    storage.fill({0, 1000, "past the end"});
+    std::copy(c.entries.begin(), c.entries.end(), storage.begin());
+    Options options;
+    options.timeline = std::span(storage.data(), c.entries.size());
+    DrivenDemo run(options);
+    ASSERT_TRUE(run.ok());
+    run.GoTo(c.scene);
+    run.FrameIn(0.125);
+    EXPECT_EQ(c.value(run.peer()), c.before + 0.125f);
+    ClearExit();
+  }
+}
+
+TEST(DemoLifetime, ADemoThatIsGoneHearsNoWindowEventNorTheExit) {
   app::Application& a = TestApp();
+  const char* const events[] = {window::OnKeyDown, window::OnWindowSize, app::OnExit};
   // Dispatch answers how many subscribers an event has.
   const auto subscribers = [&a] {
     window::KeyEvent key{0, 0};
     window::SizeEvent size{0, 0};
-    return std::pair{a.Dispatch(window::OnKeyDown, &key), a.Dispatch(window::OnWindowSize, &size)};
+    return std::array{a.Dispatch(window::OnKeyDown, &key), a.Dispatch(window::OnWindowSize, &size),
+                      a.Dispatch(app::OnExit, {})};
   };
+  gui::Manager();  // process-wide, it subscribes once, when first used
   const auto before = subscribers();
+  std::shared_ptr<FakeMusic> music;
   {
     DrivenDemo run;
     ASSERT_TRUE(run.ok());
-    EXPECT_NE(subscribers(), before);
+    music = run.music;
+    const auto living = subscribers();
+    for (size_t i = 0; i < std::size(events); ++i) EXPECT_EQ(living[i], before[i] + 1) << events[i];
+    EXPECT_EQ(music->stops, 1) << "the exit stops the music before the audio device closes";
   }
-  EXPECT_EQ(subscribers(), before);
+  const auto after = subscribers();
+  for (size_t i = 0; i < std::size(events); ++i) EXPECT_EQ(after[i], before[i]) << events[i];
+  EXPECT_EQ(music->stops, 1) << "nothing stops the music of a demo that is gone";
+  EXPECT_EQ(music->plays, 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "demo.h"
 #include "demo_data.h"
 #include "demo_testing.h"
+#include "gls/test_helpers.h"
 #include "util/logger/logger.h"
 
 namespace demo {
@@ -45,6 +46,19 @@ const Expected kStartup[] = {
     {"point", true, 2, 2, 10, 1},
     {"camera", true, 0, 0, 3, 1},
 };
+
+// The triangle at size x has a circumradius of 1.5x; its edges' midpoints lie
+// half that from its centre, at 150, 30 and 270 degrees (apex up), and the
+// third edge's sprite stands 0.05x above its midpoint.
+struct XY {
+  double x, y;
+};
+XY EdgeSprite(int edge, double x) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double degrees[3] = {150, 30, 270};
+  const double r = 1.5 * x / 2, a = degrees[edge] * kPi / 180;
+  return {r * std::cos(a), r * std::sin(a) + (edge == 2 ? 0.05 * x : 0)};
+}
 
 void ExpectNode(const core::INode& n, const Expected& e) {
   EXPECT_EQ(n.Visible(), e.visible) << e.what;
@@ -94,13 +108,13 @@ TEST(DemoScene, StartsAsBuiltAndFollowsTheFirstScenes) {
     d.value()->Frame(now);
   }
   const float x = 11.0f / 22.4f;
-  const float v = 1.5f * x * 0.5f;
+  const XY e1 = EdgeSprite(0, x), e2 = EdgeSprite(1, x), e3 = EdgeSprite(2, x);
   const Expected after[] = {
       {"skybox", true, 0, 0, 0, 1},
       {"triangle", true, 0, 0, 0, x},
-      {"edge 1", true, -0.8660254f * v, 0.5f * v, 0.1f, x},
-      {"edge 2", true, 0.8660254f * v, 0.5f * v, 0.1f, x},
-      {"edge 3", true, 0, -v + 0.05f * x, 0.1f, x},
+      {"edge 1", true, static_cast<float>(e1.x), static_cast<float>(e1.y), 0.1f, x},
+      {"edge 2", true, static_cast<float>(e2.x), static_cast<float>(e2.y), 0.1f, x},
+      {"edge 3", true, static_cast<float>(e3.x), static_cast<float>(e3.y), 0.1f, x},
   };
   for (size_t i = 0; i < std::size(after); ++i) ExpectNode(*children[i], after[i]);
   EXPECT_FALSE(children[11]->Visible()) << "intro";
@@ -122,6 +136,17 @@ const char* const kNames[] = {"skybox", "triangle", "edge1", "edge2", "edge3", "
 
 // Everything the timeline may change, by name. A canvas is seen by its address.
 using Values = std::map<std::string, double>;
+
+// What a frame must leave: every value, exactly unless a tolerance is named.
+struct Want {
+  Values values;
+  Values tolerance;
+  double& operator[](const std::string& name) { return values[name]; }
+  void Near(const std::string& name, double value, double within) {
+    values[name] = value;
+    tolerance[name] = within;
+  }
+};
 
 Values Snapshot(DrivenDemo& run) {
   const DemoPeer p = run.peer();
@@ -197,10 +222,10 @@ void ExpectCanvas(const TextPlane& plane, int width, int x, int y, std::string_v
 struct Step {
   Scene scene;
   double w;  // seconds into the scene, on the driver's grid
-  std::function<void(Values&, const FrameVars&, const DemoPeer&)> expect;
+  std::function<void(Want&, const FrameVars&, const DemoPeer&)> expect;
 };
 
-void Intro(Values& want, const FrameVars& f, const DemoPeer& p, size_t line, uint8_t g) {
+void Intro(Want& want, const FrameVars& f, const DemoPeer& p, size_t line, uint8_t g) {
   want["intro.x"] = 0;
   want["intro.y"] = -0.2f;
   want["intro.z"] = 0;
@@ -210,7 +235,7 @@ void Intro(Values& want, const FrameVars& f, const DemoPeer& p, size_t line, uin
   (void)f;
 }
 
-void Credits(Values& want, const FrameVars& f, const DemoPeer& p, size_t line, uint8_t g) {
+void Credits(Want& want, const FrameVars& f, const DemoPeer& p, size_t line, uint8_t g) {
   want["credits.visible"] = 1;
   want["warp.time"] = 5.0f + f.w;
   want["credits.x"] = kCreditLines[line].x;
@@ -221,32 +246,31 @@ void Credits(Values& want, const FrameVars& f, const DemoPeer& p, size_t line, u
   ExpectCanvas(p.credits(), 400, 0, 0, kCreditLines[line].text, g, 32, 1);
 }
 
-void Greetings(Values& want, const DemoPeer& p, size_t start, int offset) {
+void Greetings(Want& want, const DemoPeer& p, size_t start, int offset) {
   want["scroller.visible"] = 1;
   want["scroller.canvas"] = kNew;
   want["font.fg"] = Grey(255);
   ExpectCanvas(p.scroller(), 256, offset, 20, std::string_view(GreetingsText()).substr(start, 16), 255, 32, 3);
 }
 
-void Grow(Values& want, const FrameVars& f) {
-  const float v = 1.5f * f.x * 0.5f;
-  const float at[3][2] = {{-0.8660254f * v, 0.5f * v}, {0.8660254f * v, 0.5f * v}, {0, -v + 0.05f * f.x}};
+void Grow(Want& want, const FrameVars& f) {
   for (const char* n : {"triangle", "edge1", "edge2", "edge3"})
     want[std::string(n) + ".scale"] = want[std::string(n) + ".scaleY"] = want[std::string(n) + ".scaleZ"] = f.x;
   for (int i = 0; i < 3; ++i) {
     const std::string n = "edge" + std::to_string(i + 1);
-    want[n + ".x"] = at[i][0];
-    want[n + ".y"] = at[i][1];
+    const XY at = EdgeSprite(i, f.x);
+    want.Near(n + ".x", at.x, 1e-6);
+    want.Near(n + ".y", at.y, 1e-6);
     want[n + ".z"] = 0.1f;
   }
 }
 
-void Land(Values& want, float planetY) {
+void Land(Want& want, float planetY) {
   want["planet.y"] = planetY;
   want["rocks.y"] = planetY - 5.8f;
 }
 
-void Show(Values& want, std::initializer_list<const char*> names, bool on) {
+void Show(Want& want, std::initializer_list<const char*> names, bool on) {
   for (const char* n : names) want[std::string(n) + ".visible"] = on;
 }
 
@@ -254,13 +278,13 @@ void Show(Values& want, std::initializer_list<const char*> names, bool on) {
 // changes; every value not named must keep its value.
 const Step kSteps[] = {
     // x = 1/16: line 1, a = 0.5 rising: grey trunc(127.5) = 127.
-    {0, 0.5, [](Values& w, const FrameVars& f, const DemoPeer& p) { Intro(w, f, p, 0, 127); }},
+    {0, 0.5, [](Want& w, const FrameVars& f, const DemoPeer& p) { Intro(w, f, p, 0, 127); }},
     // x = 0.34375: line 2, a = 2.75, even: grey trunc(191.25).
-    {0, 2.75, [](Values& w, const FrameVars& f, const DemoPeer& p) { Intro(w, f, p, 1, 191); }},
+    {0, 2.75, [](Want& w, const FrameVars& f, const DemoPeer& p) { Intro(w, f, p, 1, 191); }},
     // x = 0.9375: line 4, a = 7.5, odd: falling to 127.
-    {0, 7.5, [](Values& w, const FrameVars& f, const DemoPeer& p) { Intro(w, f, p, 3, 127); }},
+    {0, 7.5, [](Want& w, const FrameVars& f, const DemoPeer& p) { Intro(w, f, p, 3, 127); }},
     {1, 1.0 / 16,
-     [](Values& w, const FrameVars&, const DemoPeer&) {
+     [](Want& w, const FrameVars&, const DemoPeer&) {
        Show(w, {"intro"}, false);
        w["font.size"] = 32;
        w["ambient"] = 0;
@@ -268,84 +292,72 @@ const Step kSteps[] = {
        Show(w, {"skybox", "triangle"}, true);
      }},
     {2, 0.25,
-     [](Values& w, const FrameVars& f, const DemoPeer&) {
+     [](Want& w, const FrameVars& f, const DemoPeer&) {
        w["music.plays"] = 1;
        w["ambient"] = f.x;
        w["point"] = 5 * f.x;
      }},
     {2, 2.5,  // started once only
-     [](Values& w, const FrameVars& f, const DemoPeer&) {
+     [](Want& w, const FrameVars& f, const DemoPeer&) {
        w["ambient"] = f.x;
        w["point"] = 5 * f.x;
      }},
-    {3, 0.5, [](Values& w, const FrameVars& f, const DemoPeer&) { Grow(w, f); }},
-    {3, 11.25, [](Values& w, const FrameVars& f, const DemoPeer&) { Grow(w, f); }},
+    {3, 0.5, [](Want& w, const FrameVars& f, const DemoPeer&) { Grow(w, f); }},
+    {3, 11.25, [](Want& w, const FrameVars& f, const DemoPeer&) { Grow(w, f); }},
     {4, 0.25,
-     [](Values& w, const FrameVars& f, const DemoPeer&) {
+     [](Want& w, const FrameVars& f, const DemoPeer&) {
        w["sprites.opacity"] = 1 - f.x;
        w["bloom.opacity"] = f.x;
        Show(w, {"bar1", "bar2", "bar3"}, true);
      }},
-    {5, 1, [](Values& w, const FrameVars&, const DemoPeer&) { Show(w, {"edge1", "edge2", "edge3"}, false); }},
-    {6, 2, [](Values&, const FrameVars&, const DemoPeer&) {}},
-    {7, 2.5, [](Values& w, const FrameVars& f, const DemoPeer&) { Land(w, 20 * f.x - 15); }},
-    {7, 5, [](Values& w, const FrameVars&, const DemoPeer&) { Land(w, -5); }},
-    {8, 0.5, [](Values&, const FrameVars&, const DemoPeer&) {}},
-    {9, 1, [](Values&, const FrameVars&, const DemoPeer&) {}},
+    {5, 1, [](Want& w, const FrameVars&, const DemoPeer&) { Show(w, {"edge1", "edge2", "edge3"}, false); }},
+    {6, 2, [](Want&, const FrameVars&, const DemoPeer&) {}},
+    {7, 2.5, [](Want& w, const FrameVars& f, const DemoPeer&) { Land(w, 20 * f.x - 15); }},
+    {7, 5, [](Want& w, const FrameVars&, const DemoPeer&) { Land(w, -5); }},
+    {8, 0.5, [](Want&, const FrameVars&, const DemoPeer&) {}},
+    {9, 1, [](Want&, const FrameVars&, const DemoPeer&) {}},
     // x = 70/1024: p = 22.421875, drawn at trunc(18.5) px.
-    {10, 2.734375, [](Values& w, const FrameVars&, const DemoPeer& p) { Greetings(w, p, 22, 18); }},
+    {10, 2.734375, [](Want& w, const FrameVars&, const DemoPeer& p) { Greetings(w, p, 22, 18); }},
     // x = 0.5: p = 164, drawn at 32 px.
-    {10, 20, [](Values& w, const FrameVars&, const DemoPeer& p) { Greetings(w, p, 164, 32); }},
+    {10, 20, [](Want& w, const FrameVars&, const DemoPeer& p) { Greetings(w, p, 164, 32); }},
     // x = 700/1024: p = 224.21875, drawn at trunc(25.0) px.
-    {10, 27.34375, [](Values& w, const FrameVars&, const DemoPeer& p) { Greetings(w, p, 224, 25); }},
+    {10, 27.34375, [](Want& w, const FrameVars&, const DemoPeer& p) { Greetings(w, p, 224, 25); }},
     {11, 1,
-     [](Values& w, const FrameVars& f, const DemoPeer&) {
+     [](Want& w, const FrameVars& f, const DemoPeer&) {
        Show(w, {"scroller"}, false);
        w["eggTimer"] = f.v;
      }},
     // Over 50 + 49 ms since the egg timer: the first egg.
     {12, 0.25,
-     [](Values& w, const FrameVars& f, const DemoPeer&) {
+     [](Want& w, const FrameVars& f, const DemoPeer&) {
        w["eggs"] = 1;
        w["eggTimer"] = f.v;
      }},
-    {13, 1, [](Values& w, const FrameVars& f, const DemoPeer&) { w["rocks.time"] = 15.0f + f.w; }},
+    {13, 1, [](Want& w, const FrameVars& f, const DemoPeer&) { w["rocks.time"] = 15.0f + f.w; }},
     {14, 2.5,
-     [](Values& w, const FrameVars& f, const DemoPeer&) {
+     [](Want& w, const FrameVars& f, const DemoPeer&) {
        w["rocks.time"] = (2.0f + 15.0f) + f.w;
        Land(w, 5 - 20 * f.x);
      }},
-    {15, 0.5, [](Values& w, const FrameVars&, const DemoPeer&) { Show(w, {"warp"}, true); }},
-    {16, 2, [](Values& w, const FrameVars& f, const DemoPeer&) { w["warp.time"] = f.w; }},
+    {15, 0.5, [](Want& w, const FrameVars&, const DemoPeer&) { Show(w, {"warp"}, true); }},
+    {16, 2, [](Want& w, const FrameVars& f, const DemoPeer&) { w["warp.time"] = f.w; }},
     // x = 1/16: line 1 at grey 127.
-    {17, 0.625, [](Values& w, const FrameVars& f, const DemoPeer& p) { Credits(w, f, p, 0, 127); }},
+    {17, 0.625, [](Want& w, const FrameVars& f, const DemoPeer& p) { Credits(w, f, p, 0, 127); }},
     // x = 0.59375: line 3, a = 4.75, even: grey trunc(191.25).
-    {17, 5.9375, [](Values& w, const FrameVars& f, const DemoPeer& p) { Credits(w, f, p, 2, 191); }},
+    {17, 5.9375, [](Want& w, const FrameVars& f, const DemoPeer& p) { Credits(w, f, p, 2, 191); }},
     {18, 3.5,
-     [](Values& w, const FrameVars& f, const DemoPeer&) {
+     [](Want& w, const FrameVars& f, const DemoPeer&) {
        Show(w, {"credits"}, false);
        w["ambient"] = 1 - f.x;
        w["point"] = 5 - 5 * f.x;
        w["warp.time"] = (5.0f + 10.0f) + f.w;
        w["warp.fade"] = 1 - f.x;
      }},
-    {19, 1.0 / 64, [](Values& w, const FrameVars&, const DemoPeer&) { w["exit"] = 1; }},
-};
-
-class Lines final : public logger::LoggerWriter {
- public:
-  explicit Lines(std::vector<logger::Event>* out) : out_(out) {}
-  void Close() override {}
-  void Sync() override {}
-  void Write(const logger::Event& e) override { out_->push_back(e); }
-
- private:
-  std::vector<logger::Event>* out_;
+    {19, 1.0 / 64, [](Want& w, const FrameVars&, const DemoPeer&) { w["exit"] = 1; }},
 };
 
 TEST(DemoScene, EveryScenesActionsAndNothingElse) {
-  static std::vector<logger::Event> logged;
-  logger::Root().AddWriter(std::make_unique<Lines>(&logged));
+  const gls::LogCapture logged(logger::Root());
   DrivenDemo run({}, util::Errorf("no device here"));
   ASSERT_TRUE(run.ok());
   std::string printed;
@@ -362,15 +374,19 @@ TEST(DemoScene, EveryScenesActionsAndNothingElse) {
     f.v = static_cast<float>(start + step.w);
     f.w = f.v - static_cast<float>(start);
     f.x = f.w / kD[step.scene];
-    Values want = before;
+    Want want{before, {}};
     want["nimbra.time"] = want["bloom.time"] = want["post.time"] = f.v;
     want["nimbra.scene"] = static_cast<float>(step.scene);
     want["nimbra.sceneTime"] = f.w;
     want["post.yres"] = TestApp().GetSize().second;
     step.expect(want, f, run.peer());
-    for (const auto& [name, value] : want) {
+    for (const auto& [name, value] : want.values) {
+      const auto within = want.tolerance.find(name);
       if (value == kNew) {
         EXPECT_NE(after.at(name), before.at(name)) << "scene " << step.scene << " at " << step.w << ": " << name;
+      } else if (within != want.tolerance.end()) {
+        EXPECT_NEAR(after.at(name), value, within->second)
+            << "scene " << step.scene << " at " << step.w << ": " << name;
       } else {
         EXPECT_EQ(after.at(name), value) << "scene " << step.scene << " at " << step.w << ": " << name;
       }
@@ -380,7 +396,7 @@ TEST(DemoScene, EveryScenesActionsAndNothingElse) {
   EXPECT_NE(printed.find("Only Nimbra Remains\n"), std::string::npos) << printed;
   EXPECT_EQ(run.music->plays, 1);
   size_t errors = 0;
-  for (const auto& e : logged) {
+  for (const auto& e : logged.Events()) {
     if (e.level == logger::ERROR && e.usermsg.find("no device here") != std::string::npos) ++errors;
   }
   EXPECT_EQ(errors, 1u) << "the failed start of the music, once";

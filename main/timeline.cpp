@@ -39,6 +39,11 @@ Timeline::Timeline(std::span<const TimelineEntry> entries, float start)
       current_(first_),
       sceneStart_(start) {}
 
+float Timeline::DurationOf(Scene scene) const {
+  const int index = FindSceneIdx(entries_, scene);
+  return index < 0 ? 0 : entries_[static_cast<size_t>(index)].duration;
+}
+
 void Timeline::Advance(float v) {
   if (v - sceneStart_ <= Current().duration) return;
   ++current_;

@@ -39,8 +39,9 @@ class Timeline {
   int First() const { return first_; }
   int Last() const { return last_; }
   float SceneStart() const { return sceneStart_; }
-  // The duration of entry `index`, which must exist.
-  float Duration(size_t index) const { return entries_[index].duration; }
+  // The duration of the first entry of `scene`; 0 when the table lacks it,
+  // since a scene that is not played adds no time.
+  float DurationOf(Scene scene) const;
 
   // Called after the frame at `v` has been drawn: once the scene has run
   // strictly longer than its duration, the next entry starts at `v`

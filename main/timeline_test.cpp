@@ -64,6 +64,16 @@ TEST(Timeline, FindSceneIdxGivesTheFirstMatchOrMinusOne) {
   EXPECT_EQ(FindSceneIdx(kTimeline, 19), 19);
 }
 
+TEST(Timeline, ASceneLastsAsItsFirstEntryAndAMissingOneNotAtAll) {
+  const std::array<TimelineEntry, 4> t = {{{0, 1, ""}, {12, 2, ""}, {12, 3, ""}, {19, 4, ""}}};
+  const Timeline tl(t, 0);
+  const struct {
+    Scene scene;
+    float want;
+  } cases[] = {{0, 1}, {12, 2}, {19, 4}, {13, 0}, {-1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(tl.DurationOf(c.scene), c.want) << c.scene;
+}
+
 TEST(Timeline, ATableWithoutItsEndsIsMarked) {
   const std::array<TimelineEntry, 2> t = {{{0, 1, ""}, {5, 1, ""}}};
   const Timeline tl(t, 0);
