@@ -84,6 +84,16 @@ TEST(FramesBench, ClosesTheAudioDeviceBeforeItEnds) {
   EXPECT_EQ(r.output.find("not closed"), std::string::npos) << r.output;
 }
 
+// A child to hide that the scene lacks is known only once the demo is
+// built: a message and a failure status, not a crash.
+TEST(FramesBench, RefusesToHideAChildTheSceneLacks) {
+  const auto r = RunMerged("ALSOFT_DRIVERS=null " + bench::ShellQuoted(kFrames.path) +
+                           " --moment 0 --frames 1 --size 64x36 --hide 2,9999");
+  ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("no scene child 9999 to hide"), std::string::npos) << r.output;
+}
+
 // Itself run through an awkward path, against the same: each moment gets a
 // time of each.
 TEST(FramesBench, RunsAnotherBuildFoundThroughAnyPath) {

@@ -26,6 +26,10 @@ util::Result<std::unique_ptr<MomentPlayer>> MomentPlayer::New(app::Application& 
   std::tie(options.targetWidth, options.targetHeight) = a.GetSize();
   auto d = Demo::New(a, data::Store(), options);
   if (!d.ok()) return d.error();
+  const size_t children = d.value()->SceneNode().Children().size();
+  for (size_t i : hide) {
+    if (i >= children) return util::Errorf("frames: no scene child %zu to hide: the scene has %zu", i, children);
+  }
   return std::make_unique<MomentPlayer>(Private{}, a, std::move(d.value()), t0, std::move(hide));
 }
 
@@ -37,7 +41,7 @@ void MomentPlayer::frame(double v) {
   demo_->Frame(t0_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(v)));
   const auto& children = demo_->SceneNode().Children();
   for (size_t i = built_; i < children.size(); ++i) children[i]->SetVisible(false);
-  for (size_t i : hide_) children.at(i)->SetVisible(false);
+  for (size_t i : hide_) children[i]->SetVisible(false);
   gls::glFinish();
 }
 

@@ -42,7 +42,8 @@ class MomentPlayer {
 
  public:
   // `options`' clock and target size are the player's; `hide`: indices of
-  // scene children kept hidden, in the order they joined the scene.
+  // scene children kept hidden, in the order they joined the scene (an
+  // error names one the scene does not have).
   static util::Result<std::unique_ptr<MomentPlayer>> New(app::Application& a, Options options,
                                                          std::vector<size_t> hide = {});
   MomentPlayer(Private, app::Application& a, std::unique_ptr<Demo> demo, Clock::time_point t0,
