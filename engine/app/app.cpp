@@ -28,6 +28,16 @@ Application*& instance() {
   return app;
 }
 
+// The window could not open: the system lacks what the program needs (a
+// display, OpenGL 3.3). Its line, then status 1 and no core dump, as the
+// program itself is not at fault. At once: the caller may have threads
+// running that static objects' destruction would pull the ground from under.
+[[noreturn]] void endForMissingWindow(const util::Error& error) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", error.message.c_str());
+  platform::ExitNow(1);
+}
+
 }  // namespace
 
 Application& App(int width, int height, const std::string& title) {
@@ -42,7 +52,7 @@ void Application::create(int width, int height, const std::string& title) {
   // The GUI's tables and chart shaders come first: the renderer below copies
   // the shader library as it stands.
   gui::Init();
-  if (auto st = window::Init(width, height, title); !st) util::Panic("%s", st.error().message.c_str());
+  if (auto st = window::Init(width, height, title); !st) endForMissingWindow(st.error());
   win_ = &dynamic_cast<window::GlfwWindow&>(window::Get());
   winsys::SetDisplayLostHandler(win_->Handle(), &Application::displayLost);
   // Without a device the program runs silently.
