@@ -42,7 +42,9 @@ util::Result<summary> decodeFile(const std::string& path) {
   auto file = util::FileReader::Open(path);
   if (!file.ok()) return util::Errorf("oggdec: cannot %s", file.error().message.c_str());
   if (isEmpty(**file)) return util::Errorf("oggdec: %s: the file is empty", path.c_str());
-  auto reader = oggvorbis::Reader::NewReader(**file);
+  // Only a regular file seeks: a device such as /dev/zero would be searched
+  // without end for the last page.
+  auto reader = oggvorbis::Reader::NewReader(**file, (*file)->IsRegular());
   if (!reader.ok()) {
     return util::Errorf("oggdec: %s: not a readable Ogg Vorbis stream: %s", path.c_str(),
                         explain(reader.error()).c_str());
