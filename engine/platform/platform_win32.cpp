@@ -4,14 +4,20 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <memory>
 #include <thread>
+
+// The C runtime's split of the wide command line, by the rules it applies
+// to argv; msvcrt.dll exports it, no header declares it. (Shell32's split
+// would load the window system's DLLs with it.)
+struct StartupInfo {
+  int newMode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expandWildcards, StartupInfo* info);
 
 namespace platform {
 namespace {
@@ -68,10 +74,12 @@ void UseBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
 std::vector<std::string> Arguments(int, char**) {
   int count = 0;
-  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> args(CommandLineToArgvW(GetCommandLineW(), &count),
-                                                         &LocalFree);
+  wchar_t** args = nullptr;
+  wchar_t** env = nullptr;
+  StartupInfo info{0};
   std::vector<std::string> utf8;
-  for (int i = 1; args && i < count; ++i) utf8.push_back(Utf8(args.get()[i]));
+  if (__wgetmainargs(&count, &args, &env, 0, &info) != 0) return utf8;
+  for (int i = 1; i < count; ++i) utf8.push_back(Utf8(args[i]));
   return utf8;
 }
 
