@@ -37,7 +37,8 @@ std::string Utf8(const std::filesystem::path& path) {
 // Names are UTF-8 on every system, also outside Windows' ANSI code page; a
 // directory is refused with one message everywhere, and is no regular file.
 TEST(FileReader, OpensUtf8NamesAndRefusesDirectoriesAlike) {
-  const auto dir = std::filesystem::temp_directory_path() / ("orvalis_stream_test." + std::to_string(std::random_device{}()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("orvalis_stream_test." + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(dir);
   const auto named = dir / std::filesystem::path(u8"音楽-μουσική-Ölfläche.bin");
   std::ofstream(named, std::ios::binary) << "abc";

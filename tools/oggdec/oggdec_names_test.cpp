@@ -33,15 +33,15 @@ struct Scratch {
 
 TEST(OggdecNames, OpensAndNamesFilesAndRefusesDirectoriesAlikeEverywhere) {
   const Scratch scratch;
+  const char* const notOgg = "{file}: not a readable Ogg Vorbis stream: ogg: missing capture pattern";
   const struct {
     const char* what;
     const char8_t* name;
     bool directory;
     const char* says;  // after "oggdec: "; {file} is the path
   } cases[] = {
-      {"a Japanese and Greek name", u8"音楽-μουσική.ogg", false,
-       "{file}: not a readable Ogg Vorbis stream: ogg: missing capture pattern"},
-      {"a Latin-1 name", u8"Ölfläche.ogg", false, "{file}: not a readable Ogg Vorbis stream: ogg: missing capture pattern"},
+      {"a Japanese and Greek name", u8"音楽-μουσική.ogg", false, notOgg},
+      {"a Latin-1 name", u8"Ölfläche.ogg", false, notOgg},
       {"a directory", u8"folder.ogg", true, "cannot open {file}: Is a directory"},
   };
   for (const auto& c : cases) {
