@@ -19,7 +19,9 @@ const char* const kSystemGLLibrary = "opengl32.dll";
 bool OpenGLLibrary(const char* name) {
   library = LoadLibraryA(name);
   if (library == nullptr) return false;
-  wglGetProcAddressFn = reinterpret_cast<WglGetProcAddressFn>(GetProcAddress(library, "wglGetProcAddress"));
+  // Through the generic function type, which any function pointer may pass.
+  wglGetProcAddressFn = reinterpret_cast<WglGetProcAddressFn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(library, "wglGetProcAddress")));
   return true;
 }
 
