@@ -40,7 +40,7 @@ extern "C" ALCboolean alcMakeContextCurrent(ALCcontext* context) {
 }
 
 int main(int argc, char** argv) {
-  platform::ReopenClosedStandardStreams();
+  platform::UseStandardStreamsForLogOnly();
   const bool hold = argc > 1 && std::string(argv[1]) == "hold";
   demo::Options options;
   const auto step = std::chrono::duration_cast<demo::Clock::duration>(std::chrono::milliseconds(2500));

@@ -1,5 +1,6 @@
 // The ways the program ends, watched from outside: its last scene, a start
-// with standard output closed, and the display lost while the music plays.
+// with standard output closed, its console on pipes nobody reads, and the
+// display or the window lost while the music plays.
 // The probe says whether the music still played when the audio began to close.
 #include <fcntl.h>
 #include <poll.h>
@@ -151,10 +152,34 @@ TEST(DemoExit, RunsToTheEndWithStandardOutputClosed) {
   EXPECT_EQ(r.output, "status=0\n");
 }
 
+// Its log is all it writes there: a reader gone is no reason to die of SIGPIPE.
+TEST(DemoExit, RunsToTheEndWithItsConsoleOnPipesNobodyReads) {
+  int out[2], err[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  close(out[0]);
+  close(err[0]);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    putenv(const_cast<char*>("ALSOFT_DRIVERS=null"));
+    execl(EXIT_PROBE, EXIT_PROBE, "end", nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
 struct LossCase {
   const char* name;
-  // Ends the display server or its connection to the program.
+  // Ends the display server, its connection to the program or the window.
   std::function<void(Process& server, const std::string& display)> cut;
+  const char* says;
 };
 
 void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
@@ -177,19 +202,28 @@ TEST_P(DisplayLost, StopsTheMusicAndEndsWithStatus1AndOneLine) {
   EXPECT_TRUE(r.exited) << "signal " << r.signal;
   EXPECT_EQ(r.exitCode, 1);
   // Nothing else: no report of a sanitizer, no words of a library.
-  EXPECT_EQ(ReadFile(probeErr), "the connection to the display is lost\n");
+  EXPECT_EQ(ReadFile(probeErr), GetParam().says);
   EXPECT_TRUE(Says(r.output, kMusicStopped)) << r.output;
 }
 
+// Runs xdotool on the probe's window: "windowkill" closes the program's
+// connection, "windowclose" destroys the window under it.
+void OnTheWindow(const std::string& display, const std::string& action) {
+  const std::string command = "DISPLAY=" + display + " xdotool search --name '^Orvalis$' " + action;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+constexpr const char* kConnectionLost = "the connection to the display is lost\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Ways, DisplayLost,
-    ::testing::Values(LossCase{"ServerEnds", [](Process& server, const std::string&) { kill(server.Pid(), SIGTERM); }},
-                      LossCase{"ConnectionKilled",
-                               [](Process&, const std::string& display) {
-                                 const std::string kill = "DISPLAY=" + display +
-                                                          " xdotool search --name '^Orvalis$' windowkill";
-                                 ASSERT_EQ(std::system(kill.c_str()), 0);
-                               }}),
+    ::testing::Values(
+        LossCase{"ServerEnds", [](Process& server, const std::string&) { kill(server.Pid(), SIGTERM); },
+                 kConnectionLost},
+        LossCase{"ConnectionKilled", [](Process&, const std::string& d) { OnTheWindow(d, "windowkill"); },
+                 kConnectionLost},
+        LossCase{"WindowDestroyed", [](Process&, const std::string& d) { OnTheWindow(d, "windowclose"); },
+                 "the window was destroyed by another program\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

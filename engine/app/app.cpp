@@ -9,6 +9,7 @@
 
 #include "gui/init.h"
 #include "platform/platform.h"
+#include "platform/winsys/winsys.h"
 #include "util/logger/logger.h"
 #include "util/panic.h"
 
@@ -27,6 +28,16 @@ Application*& instance() {
   return app;
 }
 
+// The window could not open: the system lacks what the program needs (a
+// display, OpenGL 3.3). Its line, then status 1 and no core dump, as the
+// program itself is not at fault. At once: the caller may have threads
+// running that static objects' destruction would pull the ground from under.
+[[noreturn]] void endForMissingWindow(const util::Error& error) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", error.message.c_str());
+  platform::ExitNow(1);
+}
+
 }  // namespace
 
 Application& App(int width, int height, const std::string& title) {
@@ -41,9 +52,9 @@ void Application::create(int width, int height, const std::string& title) {
   // The GUI's tables and chart shaders come first: the renderer below copies
   // the shader library as it stands.
   gui::Init();
-  if (auto st = window::Init(width, height, title); !st) util::Panic("%s", st.error().message.c_str());
+  if (auto st = window::Init(width, height, title); !st) endForMissingWindow(st.error());
   win_ = &dynamic_cast<window::GlfwWindow&>(window::Get());
-  platform::SetDisplayLostHandler(&Application::displayLost);
+  winsys::SetDisplayLostHandler(win_->Handle(), &Application::displayLost);
   // Without a device the program runs silently.
   (void)openDefaultAudioDevice();
   keyState_ = window::NewKeyState(*this);
@@ -108,12 +119,14 @@ void Application::closeAudio() {
   }
 }
 
-// The window and GL went with the display. The run ends without them, and
-// the process ends before any static object goes, so that nothing still
-// running can meet one half destroyed.
-void Application::displayLost() {
+// The window and GL went with the display, or the window alone. The run
+// ends without them, and the process ends before any static object goes, so
+// that nothing still running can meet one half destroyed.
+void Application::displayLost(winsys::DisplayLoss loss) {
   std::fflush(stdout);
-  std::fputs("the connection to the display is lost\n", stderr);
+  std::fputs(loss == winsys::DisplayLoss::Window ? "the window was destroyed by another program\n"
+                                                 : "the connection to the display is lost\n",
+             stderr);
   instance()->end();
   std::fflush(stdout);
   platform::ExitNow(1);

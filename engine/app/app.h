@@ -14,12 +14,16 @@
 #include "window/glfw.h"
 #include "window/keystate.h"
 
+namespace winsys {
+enum class DisplayLoss;
+}
+
 namespace app {
 
 // Dispatched on the window once, when the run ends: after the main loop, or
-// when the display is lost (the window and GL are gone then). The audio
-// device is still open: subscribers stop what uses it, such as a music
-// player's worker thread. Carries no value.
+// when the display or the window is lost (the window and GL are gone then).
+// The audio device is still open: subscribers stop what uses it, such as a
+// music player's worker thread. Carries no value.
 constexpr const char* OnExit = "app.OnExit";
 
 // The per-frame function: the renderer and the time since the previous frame began.
@@ -34,9 +38,9 @@ class Application final : public window::IWindow {
 
   // Loops until the window's close flag is set, then dispatches OnExit,
   // closes the audio device and destroys the window. Once per process.
-  // Should the display be lost, at any time after App, OnExit is dispatched,
-  // the audio closed, one line said on standard error and the process ends
-  // at once with status 1.
+  // Should the display be lost or another program destroy the window, at
+  // any time after App, OnExit is dispatched, the audio closed, one line
+  // said on standard error and the process ends at once with status 1.
   void Run(const UpdateFunc& update);
   // Sets the window's close flag: the loop ends after the current frame.
   void Exit();
@@ -70,7 +74,7 @@ class Application final : public window::IWindow {
   util::Status openDefaultAudioDevice();
   void end();
   void closeAudio();
-  [[noreturn]] static void displayLost();
+  [[noreturn]] static void displayLost(winsys::DisplayLoss loss);
 
   window::GlfwWindow* win_ = nullptr;
   std::unique_ptr<window::KeyState> keyState_;
@@ -83,7 +87,9 @@ class Application final : public window::IWindow {
 };
 
 // The process-wide application, made on the first call: the window opened
-// with the given size and title (a failure aborts), the default audio device
+// with the given size and title (when it cannot open, for want of a display
+// or of OpenGL 3.3, the window's error is said on standard error and the
+// process ends at once with status 1), the default audio device
 // set up if there is one, the key state, and the renderer with the built-in
 // shader library. Later calls return the same object and ignore their arguments.
 Application& App(int width, int height, const std::string& title);

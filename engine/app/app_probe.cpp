@@ -2,9 +2,11 @@
 // "name=value" line each, for app_test to check. Its audio device follows
 // ALSOFT_DRIVERS.
 #include <AL/alc.h>
+#include <dlfcn.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -21,6 +23,41 @@ constexpr std::chrono::milliseconds kSlowFrame{30};
 void Report(const char* name, long long value) { std::printf("%s=%lld\n", name, value); }
 
 bool CurrentAudioContext() { return alcGetCurrentContext() != nullptr; }
+
+int liveContexts = 0;
+int deviceCloses = 0;
+int contextsLeftAtClose = 0;
+
+template <typename Fn>
+Fn Library(Fn, const char* name) {
+  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+// Stand in for the library's functions, which they then call: they count the
+// contexts alive when the device closes, which must be none.
+extern "C" ALCcontext* alcCreateContext(ALCdevice* device, const ALCint* attributes) {
+  static const auto library = Library(&alcCreateContext, "alcCreateContext");
+  ALCcontext* context = library(device, attributes);
+  liveContexts += context != nullptr;
+  return context;
+}
+
+extern "C" void alcDestroyContext(ALCcontext* context) {
+  static const auto library = Library(&alcDestroyContext, "alcDestroyContext");
+  library(context);
+  --liveContexts;
+}
+
+extern "C" ALCboolean alcCloseDevice(ALCdevice* device) {
+  static const auto library = Library(&alcCloseDevice, "alcCloseDevice");
+  ++deviceCloses;
+  contextsLeftAtClose = std::max(contextsLeftAtClose, liveContexts);
+  return library(device);
+}
+
+namespace {
 
 // Whether the built-in library reached the renderer's shader manager.
 bool BuiltinProgramBuilds(renderer::Renderer& r) {
@@ -83,5 +120,7 @@ int main() {
   Report("gl_at_exit", glAtExit);
   Report("audio_at_exit", audioAtExit);
   Report("audio_after_run", CurrentAudioContext());
+  Report("device_closes", deviceCloses);
+  Report("contexts_left_at_device_close", contextsLeftAtClose);
   return 0;
 }

@@ -3,9 +3,6 @@
 // display.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -34,11 +31,7 @@ struct AudioCase {
 class AppRun : public ::testing::TestWithParam<AudioCase> {};
 
 TEST_P(AppRun, StartsRunsAndShutsDown) {
-  // The library's warnings go to a file of their own.
-  const std::string alLog = ::testing::TempDir() + "openal." + GetParam().drivers + ".log";
-  std::remove(alLog.c_str());
-  const auto r = testsupport::RunCommand(std::string("ALSOFT_LOGLEVEL=2 ALSOFT_LOGFILE=") + alLog +
-                                         " ALSOFT_DRIVERS=" + GetParam().drivers + " " + APP_PROBE);
+  const auto r = testsupport::RunCommand(std::string("ALSOFT_DRIVERS=") + GetParam().drivers + " " + APP_PROBE);
   ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const Report got = Parse(r.output);
@@ -66,37 +59,47 @@ TEST_P(AppRun, StartsRunsAndShutsDown) {
       {"gl_at_exit", "1"},
       {"audio_at_exit", GetParam().audioContext},
       {"audio_after_run", "0"},
+      // The device closes once, with no context left on it.
+      {"device_closes", GetParam().audioContext},
+      {"contexts_left_at_device_close", "0"},
   };
   for (const auto& [name, value] : want) {
     const auto it = got.find(name);
     ASSERT_NE(it, got.end()) << name << " missing from:\n" << r.output;
     EXPECT_EQ(it->second, value) << name;
   }
-  // The library warns from alcCloseDevice when it has to release a context
-  // left alive on the device.
-  std::ifstream in(alLog);
-  const std::string log{std::istreambuf_iterator<char>(in), {}};
-  EXPECT_EQ(log.find("alcCloseDevice"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AppRun,
                          ::testing::Values(AudioCase{"null", "1"}, AudioCase{"nosuchbackend", "0"}),
                          [](const auto& info) { return std::string(info.param.drivers); });
 
-// The abort says what is missing, then the window system's words.
-TEST(App, AbortsWithTheWindowErrorWhenItCannotOpenOne) {
+// Whether `output` is one line: `words`, ": " and a reason of the window
+// system's own (its text is not ours to pin).
+bool OneLineThenAReason(const std::string& output, const std::string& words) {
+  const std::string head = words + ": ";
+  return output.rfind(head, 0) == 0 && output.size() > head.size() + 1 && output.back() == '\n' &&
+         output.find('\n') == output.size() - 1;
+}
+
+// The system lacks what the program needs: the window's error alone, then
+// status 1. No abort: that would dump core for a fault that is not the
+// program's. (The window's tests cover the other ways it cannot open.)
+TEST(App, EndsWithTheWindowErrorAndStatus1WhenItCannotOpenOne) {
   const struct {
-    const char* env;
+    const char* how;
+    const char* prefix;  // of the command line
     const char* says;
   } cases[] = {
-      {"env -u DISPLAY", "a display is required: X11: The DISPLAY environment variable is missing\n"},
-      {"MESA_GL_VERSION_OVERRIDE=3.2", "OpenGL 3.3 core profile is required: GLX: "},
+      {"a display name that names none", "DISPLAY=nowhere:99", "a display is required"},
+      {"an 8-bit screen without GLX", "xvfb-run -a -s '-screen 0 640x480x8'", "OpenGL 3.3 core profile is required"},
   };
   for (const auto& c : cases) {
-    const auto r = testsupport::RunCommand(std::string(c.env) + " " + APP_PROBE + " 2>&1");
-    EXPECT_FALSE(r.exited && r.exitCode == 0) << r.output;
-    EXPECT_EQ(r.output.rfind(c.says, 0), 0u) << r.output;
-    EXPECT_EQ(r.output.find("same_object"), std::string::npos) << r.output;
+    SCOPED_TRACE(c.how);
+    const auto r = testsupport::RunCommand(std::string(c.prefix) + " " + APP_PROBE + " 2>&1");
+    EXPECT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(OneLineThenAReason(r.output, c.says)) << r.output;
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "gls/glapi_internal.h"
 #include "platform/platform.h"
+#include "platform/winsys/winsys.h"
 
 namespace gls {
 
@@ -59,13 +60,13 @@ void glapiMissing(const char* name) {
 void glapiSetErrorCheck(int check) { glapiErrorCheck = check; }
 
 int glapiLoadLibrary(const char* name) {
-  if (!platform::OpenGLLibrary(name)) return -1;
-  glapiFill(platform::GLProcAddress);
-  platform::ReleaseGLLibrary();
+  if (!winsys::OpenGLLibrary(name)) return -1;
+  glapiFill(winsys::GLProcAddress);
+  winsys::ReleaseGLLibrary();
   return 0;
 }
 
-int glapiLoad() { return glapiLoadLibrary(platform::kSystemGLLibrary); }
+int glapiLoad() { return glapiLoadLibrary(winsys::kSystemGLLibrary); }
 
 void glapiLoadWith(void* (*getProc)(const char* name)) { glapiFill(getProc); }
 

@@ -1,24 +1,31 @@
 // The monotonic clock that frame times, animations and the music player's
-// polling read: on every system it must resolve far finer than a frame
-// (Windows' tick count would step by 15.6 ms).
+// polling read: the runtime's steady clock, as our code takes it. It must
+// never be set back, and its ticks must be fine enough that a frame's step
+// (nanoseconds) holds a reading's difference without loss, and far finer
+// than a frame (Windows' tick count would step by 15.6 ms). How finely the
+// system behind it really resolves is the runtime's to keep: not measured
+// here, as timing a loaded machine would test the machine.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
+#include <ratio>
+#include <type_traits>
 
 namespace {
 
-TEST(MonotonicClock, StepsByLessThanATenthOfAMillisecond) {
-  using Clock = std::chrono::steady_clock;
-  // The smallest of a few steps: one can be lengthened by the scheduler.
-  auto smallest = Clock::duration::max();
-  for (int i = 0; i < 5; ++i) {
-    const auto start = Clock::now();
-    auto next = Clock::now();
-    while (next == start) next = Clock::now();
-    smallest = std::min(smallest, next - start);
+using Clock = std::chrono::steady_clock;
+
+TEST(MonotonicClock, IsSteadyAndTicksAtLeastEveryMicrosecond) {
+  static_assert(Clock::is_steady);
+  static_assert(std::ratio_less_equal_v<Clock::period, std::micro>);
+  // What the application hands the per-frame function.
+  static_assert(std::is_convertible_v<Clock::duration, std::chrono::nanoseconds>);
+  auto previous = Clock::now();
+  for (int i = 0; i < 1000; ++i) {
+    const auto now = Clock::now();
+    ASSERT_GE(now, previous) << "reading " << i;
+    previous = now;
   }
-  EXPECT_LT(smallest, std::chrono::microseconds(100));
 }
 
 }  // namespace

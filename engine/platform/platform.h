@@ -1,25 +1,16 @@
-// What the engine needs of the operating system, behind one interface: each
-// system has its own implementation file (platform_linux.cpp,
-// platform_win32.cpp) and the build compiles exactly one of them.
+// What programs need of the operating system beyond the window and GL
+// (those are in platform/winsys): processes, standard streams, the command
+// line and disk files. Each system has its own implementation file
+// (platform_linux.cpp, platform_win32.cpp) and the build compiles exactly one
+// of them. It links nothing beyond the C and C++ runtimes and the system's
+// base libraries, so that a tool that draws nothing loads nothing for it.
 #pragma once
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace platform {
-
-// The system's OpenGL library: "libGL.so.1" on Linux, "opengl32.dll" on Windows.
-extern const char* const kSystemGLLibrary;
-
-// Loads an OpenGL library by name. False when it cannot be loaded.
-bool OpenGLLibrary(const char* name);
-
-// The address of a GL entry point of the library opened last: the context's
-// own lookup first, the library's exports as the fall-back; null when
-// neither has it. Call with the context current.
-void* GLProcAddress(const char* name);
-
-// Called once the entry points are fetched. Windows frees the library (the
-// context keeps its functions loaded); Linux keeps it, as the fall-back
-// addresses point into it.
-void ReleaseGLLibrary();
 
 // The number of processor cores this process may run on (its affinity
 // mask, which `taskset` narrows), at least 1.
@@ -35,16 +26,29 @@ unsigned UsableCores();
 // first in main, before anything opens a file.
 void ReopenClosedStandardStreams();
 
-// Called when the connection to the display is lost: the display server is
-// gone or has closed the connection. It runs on the thread that found out,
-// must not use the window system or GL again, and ends the process; should it
-// return, the process ends at once with status 1. A loss while it runs ends
-// the process at once too. Windows has no such connection and never calls it.
-using DisplayLostHandler = void (*)();
-void SetDisplayLostHandler(DisplayLostHandler handler);
+// For a program whose standard streams carry only its log: the closed ones
+// get the null device (ReopenClosedStandardStreams), and a write to a pipe
+// whose reader has gone fails like any other write instead of ending the
+// process (Linux ignores SIGPIPE). Call first in main. A tool whose output
+// is its work keeps the usual end of a filter and does not call it.
+void UseStandardStreamsForLogOnly();
 
 // Standard output carries the bytes as written, for programs that write
 // binary data there (Windows would turn "\n" into "\r\n").
 void UseBinaryStandardOutput();
+
+// The program's arguments after its name, as UTF-8 text: `argv` on Linux;
+// on Windows the wide-character command line, so that names outside the
+// ANSI code page arrive intact (`argc` and `argv` are not used there).
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// Opens a disk file named in UTF-8 for reading in binary mode (the
+// wide-character calls on Windows). Null on failure with errno set; a
+// directory fails on every system alike, with EISDIR.
+std::FILE* OpenForReading(const std::string& path);
+
+// Whether an open file is a regular file, whose size its end tells; false
+// for devices, pipes and the like.
+bool IsRegularFile(std::FILE* file);
 
 }  // namespace platform

@@ -1,54 +1,24 @@
 #include "platform/platform.h"
 
-#include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <thread>
 
 namespace platform {
 namespace {
 
-void* library;
-using GetProcAddressFn = void* (*)(const unsigned char*);
-GetProcAddressFn glXGetProcAddressARB;
-
-std::atomic<DisplayLostHandler> displayLostHandler{nullptr};
-std::atomic<bool> displayLost{false};
-
-// Xlib calls exit() once this returns, and exit() tears down static objects
-// under threads that may still use them: it never returns.
-[[noreturn]] int onDisplayIOError(Display*) {
-  if (!displayLost.exchange(true)) {
-    if (DisplayLostHandler handler = displayLostHandler.load()) handler();
-  }
-  ExitNow(1);
+bool IsDirectory(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
-
-const char* const kSystemGLLibrary = "libGL.so.1";
-
-bool OpenGLLibrary(const char* name) {
-  void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return false;
-  library = handle;
-  glXGetProcAddressARB = reinterpret_cast<GetProcAddressFn>(dlsym(handle, "glXGetProcAddressARB"));
-  return true;
-}
-
-void* GLProcAddress(const char* name) {
-  void* p = glXGetProcAddressARB != nullptr ? glXGetProcAddressARB(reinterpret_cast<const unsigned char*>(name))
-                                            : nullptr;
-  return p != nullptr ? p : dlsym(library, name);
-}
-
-void ReleaseGLLibrary() {}
 
 unsigned UsableCores() {
   cpu_set_t set;
@@ -63,18 +33,33 @@ void ReopenClosedStandardStreams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // Takes the lowest free number: `fd` itself, as those below it are open by now.
-    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (null < 0 || null == fd) continue;
-    dup2(null, fd);
-    close(null);
+    (void)open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
   }
 }
 
-void SetDisplayLostHandler(DisplayLostHandler handler) {
-  displayLostHandler.store(handler);
-  XSetIOErrorHandler(onDisplayIOError);
+void UseStandardStreamsForLogOnly() {
+  ReopenClosedStandardStreams();
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void UseBinaryStandardOutput() {}
+
+std::vector<std::string> Arguments(int argc, char** argv) { return {argv + std::min(argc, 1), argv + argc}; }
+
+std::FILE* OpenForReading(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  // Linux opens a directory and fails only at the first read.
+  if (f != nullptr && IsDirectory(fileno(f))) {
+    std::fclose(f);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return f;
+}
+
+bool IsRegularFile(std::FILE* file) {
+  struct stat st {};
+  return fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 }  // namespace platform

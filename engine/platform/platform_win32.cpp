@@ -1,37 +1,49 @@
 #include "platform/platform.h"
 
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
+#include <cerrno>
 #include <thread>
+
+// The C runtime's split of the wide command line, by the rules it applies
+// to argv; msvcrt.dll exports it, no header declares it. (Shell32's split
+// would load the window system's DLLs with it.)
+struct StartupInfo {
+  int newMode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expandWildcards, StartupInfo* info);
 
 namespace platform {
 namespace {
 
-HMODULE library;
+std::wstring Wide(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Utf8(const wchar_t* wide) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string utf8(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), n, nullptr, nullptr);
+  utf8.pop_back();  // the terminating NUL
+  return utf8;
+}
+
+bool IsDirectory(const std::wstring& path) {
+  struct _stat64 st {};
+  return _wstat64(path.c_str(), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR;
+}
 
 }  // namespace
-
-const char* const kSystemGLLibrary = "opengl32.dll";
-
-bool OpenGLLibrary(const char* name) {
-  library = LoadLibraryA(name);
-  return library != nullptr;
-}
-
-void* GLProcAddress(const char* name) {
-  void* p = reinterpret_cast<void*>(wglGetProcAddress(name));
-  return p != nullptr ? p : reinterpret_cast<void*>(GetProcAddress(library, name));
-}
-
-void ReleaseGLLibrary() {
-  FreeLibrary(library);
-  library = nullptr;
-}
 
 unsigned UsableCores() {
   DWORD_PTR process = 0, system = 0;
@@ -55,8 +67,33 @@ void ReopenClosedStandardStreams() {
   }
 }
 
-void SetDisplayLostHandler(DisplayLostHandler) {}
+// A write to a pipe without a reader fails with an error here; no signal.
+void UseStandardStreamsForLogOnly() { ReopenClosedStandardStreams(); }
 
 void UseBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
+
+std::vector<std::string> Arguments(int, char**) {
+  int count = 0;
+  wchar_t** args = nullptr;
+  wchar_t** env = nullptr;
+  StartupInfo info{0};
+  std::vector<std::string> utf8;
+  if (__wgetmainargs(&count, &args, &env, 0, &info) != 0) return utf8;
+  for (int i = 1; i < count; ++i) utf8.push_back(Utf8(args[i]));
+  return utf8;
+}
+
+std::FILE* OpenForReading(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  std::FILE* f = _wfopen(wide.c_str(), L"rb");
+  // Windows refuses a directory as it refuses a file it may not read.
+  if (f == nullptr && errno == EACCES && IsDirectory(wide)) errno = EISDIR;
+  return f;
+}
+
+bool IsRegularFile(std::FILE* file) {
+  struct _stat64 st {};
+  return _fstat64(_fileno(file), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+}
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -12,6 +13,7 @@ struct ChildResult {
   int exitCode = -1;      // valid when exited
   int signal = 0;         // the signal that ended it, or 0
   std::string output;     // everything written to standard output
+  std::string errors;     // what it wrote to standard error (RunProgram only)
 };
 
 // Runs `body` in a child process (forked on Linux, the test program run
@@ -22,5 +24,11 @@ ChildResult RunInChild(const std::function<void()>& body);
 // Runs a command line, capturing its standard output: through the shell on
 // Linux, as a program and its arguments on Windows.
 ChildResult RunCommand(const std::string& command);
+
+// Runs a program with the given arguments, UTF-8 text each (on Windows they
+// go through the wide-character calls, so names outside the ANSI code page
+// arrive intact; none may hold a double quote), capturing its standard
+// output and standard error apart.
+ChildResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace testsupport

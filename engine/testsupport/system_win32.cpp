@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "testsupport/child.h"
 #include "testsupport/environment.h"
@@ -53,6 +54,23 @@ void Decode(DWORD code, ChildResult& r) {
   r.exitCode = static_cast<int>(code);
 }
 
+// Waits for a started process to end and takes its status.
+void Await(const PROCESS_INFORMATION& process, ChildResult& r) {
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  Decode(code, r);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+std::wstring Wide(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  return wide;
+}
+
 // Runs a command line with standard output on `out`, standard error shared.
 ChildResult Run(std::string commandLine, HANDLE out, Pipe& pipe) {
   std::fflush(stdout);
@@ -68,13 +86,7 @@ ChildResult Run(std::string commandLine, HANDLE out, Pipe& pipe) {
   CloseHandle(pipe.write);
   ChildResult r;
   r.output = ReadAll(pipe.read);
-  if (!started) return r;
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  Decode(code, r);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  if (started) Await(process, r);
   return r;
 }
 
@@ -139,6 +151,32 @@ ChildResult RunInChild(const std::function<void()>& body) {
 ChildResult RunCommand(const std::string& command) {
   Pipe pipe = MakePipe();
   return Run(command, pipe.write, pipe);
+}
+
+// Both outputs are read in text mode, as RunCommand reads its one.
+ChildResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = "\"" + program + "\"";
+  for (const auto& a : args) line += " \"" + a + "\"";
+  std::wstring wide = Wide(line);
+  std::fflush(stdout);
+  Pipe out = MakePipe(), err = MakePipe();
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  start.hStdOutput = out.write;
+  start.hStdError = err.write;
+  PROCESS_INFORMATION process{};
+  const bool started =
+      CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process);
+  CloseHandle(out.write);
+  CloseHandle(err.write);
+  ChildResult r;
+  std::thread errors([&] { r.errors = ReadAll(err.read); });
+  r.output = ReadAll(out.read);
+  errors.join();
+  if (started) Await(process, r);
+  return r;
 }
 
 void SetEnv(const std::string& name, const std::string& value, bool overwrite) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace util {
 
 Result<size_t> MemoryReader::Read(std::span<uint8_t> out) {
@@ -30,12 +32,14 @@ Result<int64_t> MemoryReader::Seek(int64_t offset, Whence whence) {
 }
 
 Result<std::unique_ptr<FileReader>> FileReader::Open(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = platform::OpenForReading(path);
   if (f == nullptr) return Errorf("open %s: %s", path.c_str(), std::strerror(errno));
   return std::unique_ptr<FileReader>(new FileReader(f));
 }
 
 FileReader::~FileReader() { std::fclose(file_); }
+
+bool FileReader::IsRegular() const { return platform::IsRegularFile(file_); }
 
 Result<size_t> FileReader::Read(std::span<uint8_t> out) {
   const size_t n = std::fread(out.data(), 1, out.size(), file_);

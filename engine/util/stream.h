@@ -38,6 +38,7 @@ class MemoryReader final : public ReadSeeker {
 // A disk file opened for reading.
 class FileReader final : public ReadSeeker {
  public:
+  // `path` is UTF-8 on every system. A directory fails with "Is a directory".
   static Result<std::unique_ptr<FileReader>> Open(const std::string& path);
   ~FileReader() override;
   FileReader(const FileReader&) = delete;
@@ -45,6 +46,8 @@ class FileReader final : public ReadSeeker {
 
   Result<size_t> Read(std::span<uint8_t> out) override;
   Result<int64_t> Seek(int64_t offset, Whence whence) override;
+  // A regular file, whose end is its size; not a device, pipe or the like.
+  bool IsRegular() const;
 
  private:
   explicit FileReader(std::FILE* f) : file_(f) {}

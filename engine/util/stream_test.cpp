@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -25,6 +27,33 @@ TEST(FileReader, ReadsSeeksAndReportsMissingFiles) {
   auto missing = util::FileReader::Open("/nonexistent/orvalis");
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().message.find("/nonexistent/orvalis"), std::string::npos);
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+// Names are UTF-8 on every system, also outside Windows' ANSI code page; a
+// directory is refused with one message everywhere, and is no regular file.
+TEST(FileReader, OpensUtf8NamesAndRefusesDirectoriesAlike) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("orvalis_stream_test." + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir);
+  const auto named = dir / std::filesystem::path(u8"音楽-μουσική-Ölfläche.bin");
+  std::ofstream(named, std::ios::binary) << "abc";
+
+  auto f = util::FileReader::Open(Utf8(named));
+  ASSERT_TRUE(f.ok()) << f.error().message;
+  uint8_t buf[8];
+  EXPECT_EQ(*(*f)->Read(buf), 3u);
+  EXPECT_TRUE((*f)->IsRegular());
+  f->reset();
+
+  auto folder = util::FileReader::Open(Utf8(dir));
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error().message, "open " + Utf8(dir) + ": Is a directory");
+  std::filesystem::remove_all(dir);
 }
 
 // A stream over memory moves like a file: past the end and back again.

@@ -108,17 +108,17 @@ TEST(WindowDeathTest, GetBeforeInitAndASecondInitAbort) {
       "can only call window.Init\\(\\) once");
 }
 
-// A failed Init says first what the program needs, then GLFW's words, and leaves no window.
+// A failed Init says first what the program needs, then GLFW's reason (its
+// words are GLFW's to change), and leaves no window.
 TEST(WindowDeathTest, InitFailuresSayWhatIsNeededThenWhyAndLeaveNoWindow) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const struct {
     std::function<void()> spoil;
     const char* says;
   } cases[] = {
-      {[] { unsetenv("DISPLAY"); }, "a display is required: X11: The DISPLAY environment variable is missing"},
+      {[] { unsetenv("DISPLAY"); }, "a display is required"},
       // Mesa then offers no 3.3 core context.
-      {[] { setenv("MESA_GL_VERSION_OVERRIDE", "3.2", 1); },
-       "OpenGL 3.3 core profile is required: GLX: Failed to create context: GLXBadFBConfig"},
+      {[] { setenv("MESA_GL_VERSION_OVERRIDE", "3.2", 1); }, "OpenGL 3.3 core profile is required"},
   };
   for (const auto& c : cases) {
     EXPECT_DEATH(
@@ -128,7 +128,7 @@ TEST(WindowDeathTest, InitFailuresSayWhatIsNeededThenWhyAndLeaveNoWindow) {
           std::fprintf(stderr, "Init: %s\n", st.ok() ? "ok" : st.error().message.c_str());
           window::Get();
         },
-        std::string("Init: ") + c.says + "\n.*need to call window.Init\\(\\) first");
+        std::string("Init: ") + c.says + ": [^\n]+\n.*need to call window.Init\\(\\) first");
   }
 }
 

@@ -20,7 +20,10 @@ struct summary {
   long long frames = 0;
 };
 
-bool isEmpty(util::ReadSeeker& file) {
+// Only a regular file's end is its size: a device such as /dev/zero or a
+// pipe may end nowhere or say nothing of what it holds.
+bool isEmpty(util::FileReader& file) {
+  if (!file.IsRegular()) return false;
   auto end = file.Seek(0, util::Whence::End);
   const bool empty = end.ok() && *end == 0;
   static_cast<void>(file.Seek(0, util::Whence::Start));
@@ -39,7 +42,9 @@ util::Result<summary> decodeFile(const std::string& path) {
   auto file = util::FileReader::Open(path);
   if (!file.ok()) return util::Errorf("oggdec: cannot %s", file.error().message.c_str());
   if (isEmpty(**file)) return util::Errorf("oggdec: %s: the file is empty", path.c_str());
-  auto reader = oggvorbis::Reader::NewReader(**file);
+  // Only a regular file seeks: a device such as /dev/zero would be searched
+  // without end for the last page.
+  auto reader = oggvorbis::Reader::NewReader(**file, (*file)->IsRegular());
   if (!reader.ok()) {
     return util::Errorf("oggdec: %s: not a readable Ogg Vorbis stream: %s", path.c_str(),
                         explain(reader.error()).c_str());
@@ -72,18 +77,20 @@ util::Result<summary> decodeFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  const std::vector<std::string> args = platform::Arguments(argc, argv);
+  if (args.size() != 1) {
     std::fprintf(stderr, "usage: oggdec FILE\n");
     return 2;
   }
+  const std::string& path = args[0];
   platform::UseBinaryStandardOutput();
-  const auto decoded = decodeFile(argv[1]);
+  const auto decoded = decodeFile(path);
   if (!decoded.ok()) {
     std::fprintf(stderr, "%s\n", decoded.error().message.c_str());
     return 1;
   }
   if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "oggdec: %s: cannot write the samples to standard output\n", argv[1]);
+    std::fprintf(stderr, "oggdec: %s: cannot write the samples to standard output\n", path.c_str());
     return 1;
   }
   std::fprintf(stderr, "channels %d rate %d frames %lld\n", decoded->channels, decoded->rate, decoded->frames);

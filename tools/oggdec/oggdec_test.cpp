@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "audio/vorbis/testing/reference.h"
+#include "testsupport/child.h"
 
 namespace {
 
@@ -87,10 +88,23 @@ TEST(OggdecTest, NamesTheFileAndTheFault) {
     const std::string frames = std::to_string(r.out.size() / sizeof(float) / 2);
     EXPECT_EQ(r.err, replaced(replaced(c.message, "{file}", path), "{frames}", frames) + "\n");
   }
+  // Paths that are no file written here. Only a regular file's end is its
+  // size: a device that reads as zeros is no empty file.
   const std::string missing = ScratchDir() + "/missing.ogg";
-  const ProgramRun r = Oggdec(missing);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "oggdec: cannot open " + missing + ": No such file or directory\n");
+  const struct {
+    std::string path;
+    std::string message;
+  } others[] = {
+      {missing, "oggdec: cannot open " + missing + ": No such file or directory"},
+      {"/dev/zero", "oggdec: /dev/zero: not a readable Ogg Vorbis stream: ogg: missing capture pattern"},
+  };
+  for (const auto& c : others) {
+    SCOPED_TRACE(c.path);
+    // Not RunOn: it would put its output files beside the path.
+    const auto r = testsupport::RunProgram(OGGDEC_PATH, {c.path});
+    EXPECT_TRUE(r.exited && r.exitCode == 1) << "status " << r.exitCode << ", signal " << r.signal;
+    EXPECT_EQ(r.errors, c.message + "\n");
+  }
 }
 
 // Chained streams (files joined one after the other): only the first is
