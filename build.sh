@@ -124,6 +124,7 @@ cmd_test() {
   run_fuzzers "${FUZZ_SECONDS:-30}"
 
   test_windows
+  echo "== ./build.sh test: $SECONDS s"
 }
 
 # Runs the tests of a sanitized build: those without GL as they are, the GL
