@@ -94,13 +94,13 @@ cmd_run() {
 
 # Every test in Release, under ASan and UBSan, the threaded ones under TSan,
 # the fuzzers, then the Windows build's tests under Wine. The Windows
-# libraries are built meanwhile, beside the Linux stages, on one job.
+# libraries and build are made meanwhile, beside the Linux stages.
 cmd_test() {
   stage "Packages"
   install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
   # The audio tests play through OpenAL's null output: there is no sound card.
   export ALSOFT_DRIVERS=null
-  start_windows_libraries 1
+  start_windows_build
 
   stage "Release build"
   configure_and_build build/test -DCMAKE_BUILD_TYPE=Release
@@ -186,34 +186,17 @@ cmd_bench() {
   for b in build/test/bench/*_bench; do [ -x "$b" ] && with_display "$b"; done
 }
 
-# Builds the Windows libraries that the cache lacks (tools/winlibs) in the
-# background on <jobs> jobs; wait_windows_libraries waits for them.
-WINDOWS_LIBS_PID=""
-start_windows_libraries() {  # <jobs>
-  mkdir -p build
-  echo "Windows libraries: the cached ones taken, the others built on $1 job(s), log in build/winlibs.log"
-  (cmake -S tools/winlibs -B "$WINDOWS_LIBS_BUILD" -G "Unix Makefiles" -DWINLIBS_CACHE="$WINDOWS_LIBS_CACHE" &&
-    cmake --build "$WINDOWS_LIBS_BUILD" -j "$1") >build/winlibs.log 2>&1 &
-  WINDOWS_LIBS_PID=$!
-}
-wait_windows_libraries() {
-  if ! wait "$WINDOWS_LIBS_PID"; then
-    tail -n 40 build/winlibs.log >&2
-    echo "The Windows libraries failed to build: build/winlibs.log" >&2
-    return 1
-  fi
-  grep -E '^-- [a-z]+: (cached in|to be built into) ' build/winlibs.log || true
-}
-
 # One of Wine's programs, from the wine64 package's files (not its folders of
 # the same name under /usr/share).
 wine_program() { dpkg -L wine64 | grep "/wine/$1\$"; }
 
-# Configures the Windows build (libraries first) and builds the given targets.
+# Builds the Windows libraries that the cache lacks (tools/winlibs), then
+# configures the Windows build and builds the given targets.
 build_windows() {  # [--target <target>...]
   stage "Windows libraries"
-  [ -n "$WINDOWS_LIBS_PID" ] || start_windows_libraries "$(jobs)"
-  wait_windows_libraries
+  cmake -S tools/winlibs -B "$WINDOWS_LIBS_BUILD" -G "Unix Makefiles" -DWINLIBS_CACHE="$WINDOWS_LIBS_CACHE" |
+    grep -E '^-- [a-z]+: (cached in|to be built into) '
+  cmake --build "$WINDOWS_LIBS_BUILD" -j "$(jobs)"
   stage "Windows build"
   local prefixes
   prefixes=$(cat "$WINDOWS_LIBS_BUILD/prefix-path.txt")
@@ -223,11 +206,33 @@ build_windows() {  # [--target <target>...]
   configure_and_build build/windows "$@" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefixes" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(wine_program wine64)"
+  end_stage
 }
 
 cached_prefix_path_is() {  # <prefix path> <CMakeCache.txt>
   [ -f "$2" ] && awk -v want="$1" '/^CMAKE_PREFIX_PATH:/ { sub(/^[^=]*=/, ""); found = $0 == want }
     END { exit !found }' "$2"
+}
+
+# The Windows libraries and build, in the background at the lowest priority:
+# they take the cores that the Linux stages leave idle (a test running
+# alone, a configure step), then all of them once those stages are done.
+WINDOWS_BUILD_PID=""
+WINDOWS_BUILD_LOG=build/windows-build.log
+start_windows_build() {
+  mkdir -p build
+  echo "Windows libraries and build: in the background meanwhile, log in $WINDOWS_BUILD_LOG"
+  (STAGE="" && renice -n 19 -p "$BASHPID" >/dev/null && build_windows) >"$WINDOWS_BUILD_LOG" 2>&1 &
+  WINDOWS_BUILD_PID=$!
+}
+wait_windows_build() {
+  stage "Windows libraries and build: waiting for the background"
+  if ! wait "$WINDOWS_BUILD_PID"; then
+    tail -n 40 "$WINDOWS_BUILD_LOG" >&2
+    echo "The Windows build failed in the background: $WINDOWS_BUILD_LOG" >&2
+    exit 1
+  fi
+  grep -E '^(== |-- [a-z]+: (cached in|to be built into) )' "$WINDOWS_BUILD_LOG" | sed 's/^/  background: /'
 }
 
 cmd_windows() {
@@ -249,7 +254,7 @@ cmd_test_windows() {
 # Wine prefix; then its oggdec against the Linux one (from build/test) on
 # the test matrix.
 test_windows() {
-  build_windows
+  if [ -n "$WINDOWS_BUILD_PID" ]; then wait_windows_build; else build_windows; fi
   stage "Windows tests"
   export WINEPREFIX="$PWD/build/wine" WINEDEBUG=-all
   local wine wineserver
