@@ -154,14 +154,22 @@ run_fuzzers() {
   local seconds=$1
   CC=clang CXX=clang++ configure_and_build build/fuzz --target fuzzers \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_FUZZ=ON -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=OFF
-  local corpus_file running=0
+  local corpus_file batch=()
   for corpus_file in build/fuzz/fuzz/*.corpus; do
     [ -e "$corpus_file" ] || continue
-    if [ "$running" -ge "$(jobs)" ]; then wait -n; running=$((running - 1)); fi
     fuzz "${corpus_file%.corpus}" "$seconds" &
-    running=$((running + 1))
+    batch+=($!)
+    if [ ${#batch[@]} -ge "$(jobs)" ]; then wait_for "${batch[@]}"; batch=(); fi
   done
-  while [ "$running" -gt 0 ]; do wait -n; running=$((running - 1)); done
+  wait_for "${batch[@]}"
+}
+
+# Waits for the given background processes (not for any other, such as the
+# Windows build); fails when one of them failed.
+wait_for() {  # <pid>...
+  local pid status=0
+  for pid in "$@"; do wait "$pid" || status=$?; done
+  return "$status"
 }
 
 fuzz() {  # <fuzzer> <seconds>

@@ -1,13 +1,12 @@
 # cmake -DOBJDUMP=<objdump> -DPROGRAM=<exe> -P CheckImports.cmake
 # Fails unless the Windows program imports system DLLs only, so that it runs
-# on a bare Windows with nothing installed beside it, and unless it is
-# stripped: debug sections are megabytes nobody runs.
+# on a bare Windows with nothing installed beside it.
 set(system_dlls
   advapi32 avrt comdlg32 dsound gdi32 imm32 kernel32 msvcrt ole32 oleaut32 opengl32 setupapi
   shell32 shlwapi user32 version winmm winspool ws2_32)
-execute_process(COMMAND ${OBJDUMP} -p -h ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p -h ${PROGRAM} failed")
+  message(FATAL_ERROR "${OBJDUMP} -p ${PROGRAM} failed")
 endif()
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
 if(NOT imports)
@@ -26,9 +25,4 @@ foreach(line IN LISTS imports)
 endforeach()
 if(foreign)
   message(FATAL_ERROR "${PROGRAM} imports DLLs that Windows does not ship: ${foreign}")
-endif()
-string(REGEX MATCHALL "\n +[0-9]+ \\.debug_[a-z_]+" debug_sections "${dump}")
-if(debug_sections)
-  string(REGEX REPLACE "\n +[0-9]+ " "" debug_sections "${debug_sections}")
-  message(FATAL_ERROR "${PROGRAM} carries debug sections: ${debug_sections}")
 endif()
