@@ -85,7 +85,8 @@ function(orvalis_test name)
 endfunction()
 
 # orvalis_bench(<name> SOURCES ... [DEPS ...])
-# A benchmark program; `./build.sh bench` runs every one. Never part of CTest.
+# A benchmark program; `./build.sh bench` runs every one. Never part of CTest;
+# left out of a sanitizer build's default target, since only its tests run.
 function(orvalis_bench name)
   if(NOT ORVALIS_TESTS)
     return()
@@ -94,6 +95,9 @@ function(orvalis_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  if(ORVALIS_SANITIZE)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()
 
 # orvalis_fuzz(<name> SOURCES ... [DEPS ...] CORPUS <dir>)
