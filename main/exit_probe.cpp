@@ -3,18 +3,25 @@
 // hold" stops the clock once the music plays and says "playing", so that the
 // demo draws the same moment, music on, until the process is ended from
 // outside. Either way, as the audio shuts down, it says whether the music was
-// still playing then.
+// still playing then. "exit_probe end BYTES" refuses every allocation of
+// more than BYTES, as a machine short of memory would.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <dlfcn.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "demo.h"
 #include "platform/platform.h"
 
 namespace {
+
+std::atomic<size_t> allocationLimit{SIZE_MAX};
 
 bool MusicPlaying() {
   for (ALuint source = 1; source <= 16; ++source) {
@@ -26,6 +33,19 @@ bool MusicPlaying() {
 }
 
 }  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = n <= allocationLimit.load() ? std::malloc(n == 0 ? 1 : n) : nullptr;
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+// These frees pair with the malloc above; GCC, which takes operator new for
+// its own, warns of them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 // Stands in for the library's function, which it then calls: the engine's
 // audio shutdown begins by making no context current, and at that moment
@@ -42,6 +62,7 @@ extern "C" ALCboolean alcMakeContextCurrent(ALCcontext* context) {
 int main(int argc, char** argv) {
   platform::UseStandardStreamsForLogOnly();
   const bool hold = argc > 1 && std::string(argv[1]) == "hold";
+  if (argc > 2) allocationLimit = std::strtoull(argv[2], nullptr, 10);
   demo::Options options;
   const auto step = std::chrono::duration_cast<demo::Clock::duration>(std::chrono::milliseconds(2500));
   options.now = [hold, step, t = demo::Clock::now(), said = false]() mutable {

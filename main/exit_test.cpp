@@ -175,6 +175,15 @@ TEST(DemoExit, RunsToTheEndWithItsConsoleOnPipesNobodyReads) {
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
+// Short of memory for the built-in images: the decoder's words, status 1,
+// no crash.
+TEST(DemoExit, EndsWithStatus1WhenTheImagesFindNoMemory) {
+  const auto r = testsupport::RunCommand("ALSOFT_DRIVERS=null " EXIT_PROBE " end 1048576 2>&1");
+  EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_TRUE(Says(r.output, "\nout of memory decoding data/")) << r.output;
+}
+
 struct LossCase {
   const char* name;
   // Ends the display server, its connection to the program or the window.
