@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "audio/player.h"
@@ -453,7 +454,9 @@ Egg Demo::createNewEgg() {
   return {mesh, mat, randRot(0.05f)};
 }
 
-int Main(const Options& options) {
+namespace {
+
+util::Result<std::unique_ptr<Demo>> StartUp(const Options& options) {
   // The built-in images decode on worker threads while the window, the GL
   // state, the audio device and the scene's first parts are made.
   const texture::ImagePrefetch images(data::Store(), {"data/anim", "data/images", "data/skybox"});
@@ -463,7 +466,18 @@ int Main(const Options& options) {
   // Shown at start even when standard output is a pipe.
   std::fflush(stdout);
   a.SetFullScreen(true);
-  auto d = Demo::New(a, data::Store(), options);
+  return Demo::New(a, data::Store(), options);
+}
+
+}  // namespace
+
+int Main(const Options& options) {
+  util::Result<std::unique_ptr<Demo>> d = util::Errorf("out of memory");
+  // A machine short of memory fails the start like any other want of it.
+  try {
+    d = StartUp(options);
+  } catch (const std::bad_alloc&) {
+  }
   if (!d.ok()) {
     std::printf("%s\n", d.error().message.c_str());
     return 1;

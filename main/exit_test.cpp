@@ -175,13 +175,24 @@ TEST(DemoExit, RunsToTheEndWithItsConsoleOnPipesNobodyReads) {
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
-// Short of memory for the built-in images: the decoder's words, status 1,
-// no crash.
-TEST(DemoExit, EndsWithStatus1WhenTheImagesFindNoMemory) {
-  const auto r = testsupport::RunCommand("ALSOFT_DRIVERS=null " EXIT_PROBE " end 1048576 2>&1");
-  EXPECT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
-  EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_TRUE(Says(r.output, "\nout of memory decoding data/")) << r.output;
+// Short of memory at start, for the built-in images (the decoder's words)
+// or for less (the GUI's fonts are decompressed before the window opens):
+// one line, status 1, no crash.
+TEST(DemoExit, EndsWithStatus1WhenTheStartFindsNoMemory) {
+  const struct {
+    const char* largestAllocation;
+    const char* says;
+  } cases[] = {
+      {"1048576", "out of memory decoding data/"},
+      {"65536", "out of memory\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r =
+        testsupport::RunCommand(std::string("ALSOFT_DRIVERS=null " EXIT_PROBE " end ") + c.largestAllocation + " 2>&1");
+    EXPECT_TRUE(r.exited) << c.largestAllocation << ": signal " << r.signal << "\n" << r.output;
+    EXPECT_EQ(r.exitCode, 1) << c.largestAllocation << "\n" << r.output;
+    EXPECT_TRUE(Says(r.output, c.says)) << c.largestAllocation << "\n" << r.output;
+  }
 }
 
 struct LossCase {
