@@ -36,7 +36,10 @@ WINDOWS_PACKAGES=(
 # clones; removing it forces a rebuild.
 WINDOWS_LIBS_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/orvalis/windows-libs
 WINDOWS_LIBS_BUILD=build/winlibs   # their sources and builds, and prefix-path.txt
-DISPLAY_SIZE="-screen 0 1920x1080x24"
+# The virtual display. Without -noreset the server resets whenever its last
+# client goes (a death test's child, say) and refuses whoever connects
+# meanwhile: a GL test would fail now and then with "Failed to open display".
+XVFB_ARGS="-noreset -screen 0 1920x1080x24"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -80,7 +83,7 @@ configure_and_build() {  # <build dir> [--target <target>...] <cmake options...>
 
 # Runs a command on the existing display, or on a virtual one when there is none.
 with_display() {
-  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "$DISPLAY_SIZE" "$@"; fi
+  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "$XVFB_ARGS" "$@"; fi
 }
 
 cmd_run() {
@@ -106,7 +109,7 @@ cmd_test() {
   configure_and_build build/test -DCMAKE_BUILD_TYPE=Release
   stage "Release tests"
   # GL tests need a display; a missing one fails them rather than skipping them.
-  xvfb-run -a -s "$DISPLAY_SIZE" ctest --test-dir build/test --output-on-failure -j "$(jobs)"
+  xvfb-run -a -s "$XVFB_ARGS" ctest --test-dir build/test --output-on-failure -j "$(jobs)"
 
   # Every test once more under AddressSanitizer and UndefinedBehaviorSanitizer,
   # the GL tests on a virtual display.
@@ -141,7 +144,7 @@ run_sanitized_tests() {
   local lsan="suppressions=$PWD/.ci/lsan.supp"
   LSAN_OPTIONS=$lsan UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" -LE gl
-  xvfb-run -a -s "$DISPLAY_SIZE" \
+  xvfb-run -a -s "$XVFB_ARGS" \
     env LSAN_OPTIONS="$lsan" UBSAN_OPTIONS=print_stacktrace=1 LD_PRELOAD="$driver" \
     ASAN_OPTIONS=verify_asan_link_order=0 \
     ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" -L gl
@@ -271,7 +274,7 @@ test_windows() {
   rm -rf "$WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1
   "$wineserver" -w  # the prefix is complete only once wineboot's processes end
-  xvfb-run -a -s "$DISPLAY_SIZE" \
+  xvfb-run -a -s "$XVFB_ARGS" \
     ctest --test-dir build/windows --output-on-failure -j "$(jobs)"
   compare_oggdec "$wine"
   "$wineserver" -k || true
