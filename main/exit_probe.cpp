@@ -32,19 +32,34 @@ bool MusicPlaying() {
   return false;
 }
 
-}  // namespace
+void* Allocate(std::size_t n) noexcept {
+  return n <= allocationLimit.load() ? std::malloc(n == 0 ? 1 : n) : nullptr;
+}
 
-void* operator new(std::size_t n) {
-  void* p = n <= allocationLimit.load() ? std::malloc(n == 0 ? 1 : n) : nullptr;
+void* AllocateOrThrow(std::size_t n) {
+  void* p = Allocate(n);
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }
+
+}  // namespace
+
+// Every form that a plain delete pairs with is replaced, so that no block
+// of the runtime's own allocator reaches the free below.
+void* operator new(std::size_t n) { return AllocateOrThrow(n); }
+void* operator new[](std::size_t n) { return AllocateOrThrow(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
 // These frees pair with the malloc above; GCC, which takes operator new for
 // its own, warns of them.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 // Stands in for the library's function, which it then calls: the engine's
