@@ -132,6 +132,8 @@ util::Status Demo::build(const embed::Store& store) {
   app_.SubscribeID(app::OnExit, this, [this](const std::string&, const std::any&) { player_->Stop(); });
   ambient_->SetIntensity(1);
   start_ = options_.now();  // the timeline's first scene starts now, at 0 s
+  // The sprites' tiles step on the demo's clock, not on the machine's.
+  animator_->Restart(start_);
   return {};
 }
 

@@ -120,6 +120,29 @@ TEST(DemoScene, StartsAsBuiltAndFollowsTheFirstScenes) {
   EXPECT_FALSE(children[11]->Visible()) << "intro";
 }
 
+// The electric sprites show the next of their 15 × 25 tiles each frame that
+// comes at least 1/30 s after the last step, on the demo's clock: a clock
+// far behind the machine's steps them as any other.
+TEST(DemoScene, SpriteTilesStepOnTheDemosClock) {
+  app::Application& a = TestApp();
+  Clock::time_point now = Clock::now() - std::chrono::hours(1);
+  Options options;
+  options.now = [&now] { return now; };
+  options.targetWidth = 64;
+  options.targetHeight = 36;
+  auto d = Demo::New(a, data::Store(), options);
+  ASSERT_TRUE(d.ok()) << d.error().message;
+  const texture::Texture2D& sheet = DemoPeer{*d.value()}.sprites().TextureAt(0);
+  constexpr int kFrames = 5;
+  for (int frame = 1; frame <= kFrames; ++frame) {
+    now += std::chrono::milliseconds(40);
+    d.value()->Frame(now);
+  }
+  // The first step shows tile 0; each later one the next along the row.
+  EXPECT_FLOAT_EQ(sheet.Info().offsetX, (kFrames - 1) / 15.0f);
+  EXPECT_FLOAT_EQ(sheet.Info().offsetY, 0);
+}
+
 }  // namespace
 }  // namespace demo
 

@@ -87,6 +87,8 @@ class Material : public IMaterial {
   int64_t UseLights() const { return useLights_; }
   bool Transparent() const { return transparent_; }
   int32_t TextureCount() const { return static_cast<int32_t>(textures_.size()); }
+  // The texture of unit `unit`, below TextureCount.
+  const texture::Texture2D& TextureAt(int32_t unit) const { return *textures_.at(static_cast<size_t>(unit)); }
 
   // Defines the material adds to its shader program's.
   gls::ShaderDefines ShaderDefines;
