@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/app.h"
@@ -68,19 +69,29 @@ void ExpectNode(const core::INode& n, const Expected& e) {
   EXPECT_NEAR(n.Scale().X, e.scale, 1e-6f) << e.what;
 }
 
-TEST(DemoScene, StartsAsBuiltAndFollowsTheFirstScenes) {
-  app::Application& a = TestApp();
-  Clock::time_point now = Clock::now();
+// A demo on the test window whose clock reads `now`.
+std::unique_ptr<Demo> DemoOnClock(const Clock::time_point& now) {
   Options options;
   options.now = [&now] { return now; };
   options.targetWidth = 64;
   options.targetHeight = 36;
-  auto d = Demo::New(a, data::Store(), options);
-  ASSERT_TRUE(d.ok()) << d.error().message;
-  const auto& children = d.value()->SceneNode().Children();
+  auto d = Demo::New(TestApp(), data::Store(), options);
+  if (!d.ok()) {
+    ADD_FAILURE() << d.error().message;
+    return nullptr;
+  }
+  return std::move(d.value());
+}
+
+TEST(DemoScene, StartsAsBuiltAndFollowsTheFirstScenes) {
+  app::Application& a = TestApp();
+  Clock::time_point now = Clock::now();
+  const std::unique_ptr<Demo> d = DemoOnClock(now);
+  ASSERT_NE(d, nullptr);
+  const auto& children = d->SceneNode().Children();
   ASSERT_EQ(children.size(), std::size(kStartup));
   for (size_t i = 0; i < children.size(); ++i) ExpectNode(*children[i], kStartup[i]);
-  const DemoPeer p{*d.value()};
+  const DemoPeer p{*d};
   EXPECT_EQ(p.background().use_count(), 3) << "one owner per text plane";
   EXPECT_EQ(p.ambient().Intensity(), 1);
   EXPECT_EQ(p.point().Intensity(), 0);
@@ -105,7 +116,7 @@ TEST(DemoScene, StartsAsBuiltAndFollowsTheFirstScenes) {
   const auto step = std::chrono::milliseconds(500);
   for (int frame = 1; frame <= 51; ++frame) {
     now += step;
-    d.value()->Frame(now);
+    d->Frame(now);
   }
   const float x = 11.0f / 22.4f;
   const XY e1 = EdgeSprite(0, x), e2 = EdgeSprite(1, x), e3 = EdgeSprite(2, x);
@@ -124,19 +135,14 @@ TEST(DemoScene, StartsAsBuiltAndFollowsTheFirstScenes) {
 // comes at least 1/30 s after the last step, on the demo's clock: a clock
 // far behind the machine's steps them as any other.
 TEST(DemoScene, SpriteTilesStepOnTheDemosClock) {
-  app::Application& a = TestApp();
   Clock::time_point now = Clock::now() - std::chrono::hours(1);
-  Options options;
-  options.now = [&now] { return now; };
-  options.targetWidth = 64;
-  options.targetHeight = 36;
-  auto d = Demo::New(a, data::Store(), options);
-  ASSERT_TRUE(d.ok()) << d.error().message;
-  const texture::Texture2D& sheet = DemoPeer{*d.value()}.sprites().TextureAt(0);
+  const std::unique_ptr<Demo> d = DemoOnClock(now);
+  ASSERT_NE(d, nullptr);
+  const texture::Texture2D& sheet = DemoPeer{*d}.sprites().TextureAt(0);
   constexpr int kFrames = 5;
   for (int frame = 1; frame <= kFrames; ++frame) {
     now += std::chrono::milliseconds(40);
-    d.value()->Frame(now);
+    d->Frame(now);
   }
   // The first step shows tile 0; each later one the next along the row.
   EXPECT_FLOAT_EQ(sheet.Info().offsetX, (kFrames - 1) / 15.0f);
