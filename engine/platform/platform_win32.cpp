@@ -53,7 +53,13 @@ unsigned UsableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void ExitNow(int status) { ExitProcess(static_cast<UINT>(status)); }
+// ExitProcess would first run every DLL's detach handler, with the other
+// threads stopped wherever they were; it stays only as the end the compiler
+// knows does not return.
+void ExitNow(int status) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  ExitProcess(static_cast<UINT>(status));
+}
 
 void ReopenClosedStandardStreams() {
   const struct {
