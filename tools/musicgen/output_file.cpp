@@ -1,11 +1,13 @@
 #include "output_file.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
-
-#include "os.h"
 
 namespace musicgen {
 namespace {
@@ -19,6 +21,40 @@ std::string temporaryName(const std::string& target) {
     return target + suffix;
 }
 
+// The temporary file that the signals remove; lock-free, so that the
+// handler may read it.
+std::atomic<const char*> removedOnInterrupt{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+// Runs once: the default action is back when it returns, and the signal,
+// raised again, then ends the process.
+extern "C" void onInterrupt(int signal) {
+    if (const char* path = removedOnInterrupt.load()) unlink(path);
+    raise(signal);
+}
+
+// From now on SIGINT and SIGTERM remove the file at `path`, which must stay
+// valid, before they end the process as they would have; a signal the
+// process ignores stays ignored.
+void removeOnInterrupt(const char* path) {
+    removedOnInterrupt.store(path);
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        struct sigaction handler {};
+        handler.sa_handler = onInterrupt;
+        handler.sa_flags = SA_RESETHAND;
+        sigemptyset(&handler.sa_mask);
+        sigaction(signal, &handler, nullptr);
+    }
+}
+
+void keepOnInterrupt() { removedOnInterrupt.store(nullptr); }
+
+// Flushes the stream and writes what it holds through to the disk; false,
+// with errno set, on failure.
+bool syncToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(std::string target, std::string temporary)
@@ -27,7 +63,7 @@ ReplacingFile::ReplacingFile(std::string target, std::string temporary)
 std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::string& target, std::string& error) {
     std::unique_ptr<ReplacingFile> file(new ReplacingFile(target, temporaryName(target)));
     // Before the file exists, so that no moment leaves it behind.
-    os::RemoveOnInterrupt(file->temporary_.c_str());
+    removeOnInterrupt(file->temporary_.c_str());
     file->file_.reset(std::fopen(file->temporary_.c_str(), "wb"));
     if (!file->file_) {
         error = "cannot open " + target + " for writing: " + std::strerror(errno);
@@ -40,12 +76,12 @@ ReplacingFile::~ReplacingFile() {
     if (committed_) return;
     file_.reset();
     std::remove(temporary_.c_str());
-    os::KeepOnInterrupt();
+    keepOnInterrupt();
 }
 
 bool ReplacingFile::Commit(std::string& error) {
     int reason = 0;
-    if (!os::SyncToDisk(file_.get())) reason = errno;
+    if (!syncToDisk(file_.get())) reason = errno;
     if (std::fclose(file_.release()) != 0 && reason == 0) reason = errno;
     if (reason != 0) {
         error = "write to " + target_ + " failed: " + std::strerror(reason);
@@ -58,7 +94,7 @@ bool ReplacingFile::Commit(std::string& error) {
         return false;
     }
     committed_ = true;
-    os::KeepOnInterrupt();
+    keepOnInterrupt();
     return true;
 }
 
