@@ -147,11 +147,12 @@ TEST_F(MusicgenMain, OpensTheOutputBeforeRendering) {
     EXPECT_EQ(r.out, "") << "nothing is rendered";
 }
 
-// Interrupted while the music is rendered, once its output file exists: the
-// signal ends the run as it would without a handler, and the previous file
-// is as it was, with nothing beside it.
+// Interrupted while the music is rendered, once its output file exists, by
+// a key, a kill or a closed terminal: the signal ends the run as it would
+// without a handler, and the previous file is as it was, with nothing beside
+// it.
 TEST_F(MusicgenMain, AnInterruptedRunKeepsThePreviousOutput) {
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
         const fs::path music = cwd() / "music.ogg";
         std::ofstream(music) << "the previous music";

@@ -21,7 +21,10 @@ std::string temporaryName(const std::string& target) {
     return target + suffix;
 }
 
-// The temporary file that the signals remove; lock-free, so that the
+// The signals that end a run from outside: a key, a kill, a closed terminal.
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The temporary file that they remove; lock-free, so that the
 // handler may read it.
 std::atomic<const char*> removedOnInterrupt{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
@@ -33,12 +36,12 @@ extern "C" void onInterrupt(int signal) {
     raise(signal);
 }
 
-// From now on SIGINT and SIGTERM remove the file at `path`, which must stay
-// valid, before they end the process as they would have; a signal the
+// From now on the interrupting signals remove the file at `path`, which must
+// stay valid, before they end the process as they would have; a signal the
 // process ignores stays ignored.
 void removeOnInterrupt(const char* path) {
     removedOnInterrupt.store(path);
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : kInterrupts) {
         struct sigaction current {};
         if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
         struct sigaction handler {};

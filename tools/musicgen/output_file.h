@@ -1,7 +1,8 @@
 // An output file that replaces its target only once it is whole: written
 // under a temporary name beside the target, synced to the disk, then renamed
 // over it. Until then the target stays as it was; a failure, a destruction
-// before Commit, SIGINT and SIGTERM remove the temporary file. One at a time.
+// before Commit, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary
+// file. One at a time.
 #pragma once
 
 #include <cstdio>
