@@ -139,12 +139,24 @@ TEST_F(MusicgenMain, RefusesBadArgumentsBeforeRendering) {
     }
 }
 
+// A folder that cannot take the output is named, not the file.
 TEST_F(MusicgenMain, OpensTheOutputBeforeRendering) {
-    const run r = musicgen({"/nonexistent-dir/music.ogg"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "orvalis_musicgen: cannot open /nonexistent-dir/music.ogg for writing: No such file or directory\n");
-    EXPECT_EQ(r.out, "") << "nothing is rendered";
+    std::ofstream(cwd() / "file") << "a file, not a folder";
+    const struct {
+        std::string target;
+        std::string err;
+    } cases[] = {
+        {"/nonexistent-dir/music.ogg", "cannot create a file in /nonexistent-dir: No such file or directory"},
+        {"file/music.ogg", "cannot create a file in file: Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const run r = musicgen({c.target});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "orvalis_musicgen: " + c.err + "\n");
+        EXPECT_EQ(r.out, "") << "nothing is rendered";
+        EXPECT_EQ(entries(cwd()), 1u) << "nothing is written";
+    }
 }
 
 // Interrupted while the music is rendered, once its output file exists, by
@@ -170,17 +182,16 @@ TEST_F(MusicgenMain, AnInterruptedRunKeepsThePreviousOutput) {
     }
 }
 
-// A full disk, as a file size limit makes it: the failure is said, no
-// summary follows it, and the previous file is as it was.
+// A full disk, as a file size limit makes it: the write fails rather than
+// the limit's signal ending the run, the failure is said, no summary
+// follows it, and the previous file is as it was.
 TEST_F(MusicgenMain, AFailedWriteKeepsThePreviousOutput) {
 #if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
     GTEST_SKIP() << "rendering takes minutes in this build; the optimised build checks it";
 #endif
     const fs::path music = cwd() / "music.ogg";
     std::ofstream(music) << "the previous music";
-    // Writing past the limit then fails instead of raising SIGXFSZ.
     const run r = musicgen({"music.ogg"}, [] {
-        std::signal(SIGXFSZ, SIG_IGN);
         const rlimit size{64 * 1024, 64 * 1024};
         setrlimit(RLIMIT_FSIZE, &size);
     });

@@ -21,6 +21,12 @@ std::string temporaryName(const std::string& target) {
     return target + suffix;
 }
 
+// The folder that holds `path`, as the user would name it.
+std::string folderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
 // The signals that end a run from outside: a key, a kill, a closed terminal.
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -67,9 +73,12 @@ std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::string& target, 
     std::unique_ptr<ReplacingFile> file(new ReplacingFile(target, temporaryName(target)));
     // Before the file exists, so that no moment leaves it behind.
     removeOnInterrupt(file->temporary_.c_str());
+    // A write past the file size limit then fails, and the failure removes
+    // the file, instead of the limit's signal ending the process.
+    signal(SIGXFSZ, SIG_IGN);
     file->file_.reset(std::fopen(file->temporary_.c_str(), "wb"));
     if (!file->file_) {
-        error = "cannot open " + target + " for writing: " + std::strerror(errno);
+        error = "cannot create a file in " + folderOf(target) + ": " + std::strerror(errno);
         return nullptr;
     }
     return file;

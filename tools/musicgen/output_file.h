@@ -2,7 +2,8 @@
 // under a temporary name beside the target, synced to the disk, then renamed
 // over it. Until then the target stays as it was; a failure, a destruction
 // before Commit, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary
-// file. One at a time.
+// file; a write past the file size limit fails, as on a full disk. One at a
+// time.
 #pragma once
 
 #include <cstdio>
