@@ -1,10 +1,14 @@
-// Runs orvalis_musicgen: bad arguments and an unwritable output are refused
-// before the long rendering, a failed or interrupted run leaves the previous
-// output as it was, and valid arguments still give the committed music byte
-// for byte.
+// Runs orvalis_musicgen: bad arguments, an unwritable folder and a target
+// that is no regular file are refused before the long rendering, a failed or
+// interrupted run leaves the previous output as it was, and valid arguments
+// still give the committed music byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +160,49 @@ TEST_F(MusicgenMain, OpensTheOutputBeforeRendering) {
         EXPECT_EQ(r.err, "orvalis_musicgen: " + c.err + "\n");
         EXPECT_EQ(r.out, "") << "nothing is rendered";
         EXPECT_EQ(entries(cwd()), 1u) << "nothing is written";
+    }
+}
+
+// Anything but a regular file as the target is refused before the
+// rendering and left as it is: a rename would put a regular file in its
+// place. The device is made here, with the null device's numbers, so that
+// the machine's own is never at stake.
+TEST_F(MusicgenMain, RefusesATargetThatIsNoRegularFile) {
+    const struct {
+        const char* name;
+        fs::file_type type;
+        std::function<bool(const fs::path&)> make;  // false when this machine does not let the test
+    } cases[] = {
+        {"a folder", fs::file_type::directory, [](const fs::path& p) { return fs::create_directory(p); }},
+        {"a FIFO", fs::file_type::fifo, [](const fs::path& p) { return mkfifo(p.c_str(), 0644) == 0; }},
+        {"a socket", fs::file_type::socket,
+         [](const fs::path& p) {
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
+             const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+             const bool bound = bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+             close(s);
+             return bound;
+         }},
+        {"a character device", fs::file_type::character,
+         [](const fs::path& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = cwd() / "target";
+        fs::remove(target);
+        if (!c.make(target)) {
+            std::printf("not tried on %s here: %s\n", c.name, std::strerror(errno));
+            continue;
+        }
+        const run r = musicgen({"target"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("orvalis_musicgen: cannot replace target: it is ") + c.name +
+                             ", not a regular file\n");
+        EXPECT_EQ(r.out, "") << "nothing is rendered";
+        EXPECT_EQ(fs::symlink_status(target).type(), c.type) << "the target is left as it is";
+        EXPECT_EQ(entries(cwd()), 1u) << "nothing is written beside it";
     }
 }
 

@@ -2,6 +2,7 @@
 // the limiter's guarantee, the encoder's stream settings, and an output that
 // replaces its target only when whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "dsp.h"
@@ -147,19 +149,32 @@ TEST(ReplacingFile, TheTargetChangesOnlyWhenCommitted) {
     }
 }
 
+// Something that is no regular file, put at the target while the output is
+// written, is left as it is.
 TEST(ReplacingFile, AFailedReplaceLeavesTheTargetAndNoTemporaryFile) {
-    const fs::path dir = freshDir(), target = dir / "out.ogg";
-    fs::create_directories(target / "inside");  // a rename cannot replace a directory that holds something
-    std::string error;
-    {
-        const auto out = ReplacingFile::Create(target.string(), error);
-        ASSERT_TRUE(out) << error;
-        std::fputs("new", out->stream());
-        EXPECT_FALSE(out->Commit(error));
+    const struct {
+        const char* name;
+        fs::file_type type;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"a folder", fs::file_type::directory, [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+        {"a FIFO", fs::file_type::fifo, [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = freshDir(), target = dir / "out.ogg";
+        std::string error;
+        {
+            const auto out = ReplacingFile::Create(target.string(), error);
+            ASSERT_TRUE(out) << error;
+            std::fputs("new", out->stream());
+            c.make(target);
+            EXPECT_FALSE(out->Commit(error));
+        }
+        EXPECT_EQ(error, "cannot replace " + target.string() + ": it is " + c.name + ", not a regular file");
+        EXPECT_EQ(fs::symlink_status(target).type(), c.type);
+        EXPECT_EQ(entries(dir), 1u);
     }
-    EXPECT_TRUE(error.starts_with("cannot replace " + target.string() + ": ")) << error;
-    EXPECT_TRUE(fs::is_directory(target / "inside"));
-    EXPECT_EQ(entries(dir), 1u);
 }
 
 }  // namespace

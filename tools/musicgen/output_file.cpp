@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +26,29 @@ std::string temporaryName(const std::string& target) {
 std::string folderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     return folder.empty() ? "." : folder;
+}
+
+// Why a regular file cannot take the place of what is at `path`; "" when it
+// can: a regular file is there, or nothing (then creating or renaming says
+// what is wrong with the folder).
+std::string whyNotReplaceable(const std::string& path) {
+    static constexpr struct {
+        mode_t type;
+        const char* name;
+    } kKinds[] = {
+        {S_IFDIR, "a folder"},
+        {S_IFCHR, "a character device"},
+        {S_IFBLK, "a block device"},
+        {S_IFIFO, "a FIFO"},
+        {S_IFSOCK, "a socket"},
+        {S_IFLNK, "a symbolic link"},
+    };
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return "";
+    for (const auto& kind : kKinds) {
+        if ((status.st_mode & S_IFMT) == kind.type) return std::string("it is ") + kind.name + ", not a regular file";
+    }
+    return "it is not a regular file";
 }
 
 // The signals that end a run from outside: a key, a kill, a closed terminal.
@@ -70,6 +94,10 @@ ReplacingFile::ReplacingFile(std::string target, std::string temporary)
     : target_(std::move(target)), temporary_(std::move(temporary)) {}
 
 std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::string& target, std::string& error) {
+    if (const std::string why = whyNotReplaceable(target); !why.empty()) {
+        error = "cannot replace " + target + ": " + why;
+        return nullptr;
+    }
     std::unique_ptr<ReplacingFile> file(new ReplacingFile(target, temporaryName(target)));
     // Before the file exists, so that no moment leaves it behind.
     removeOnInterrupt(file->temporary_.c_str());
@@ -99,10 +127,12 @@ bool ReplacingFile::Commit(std::string& error) {
         error = "write to " + target_ + " failed: " + std::strerror(reason);
         return false;
     }
-    std::error_code renamed;
-    std::filesystem::rename(temporary_, target_, renamed);
-    if (renamed) {
-        error = "cannot replace " + target_ + ": " + renamed.message();
+    // Again: something else may have come to the target while the music was
+    // rendered.
+    std::string why = whyNotReplaceable(target_);
+    if (why.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) why = std::strerror(errno);
+    if (!why.empty()) {
+        error = "cannot replace " + target_ + ": " + why;
         return false;
     }
     committed_ = true;

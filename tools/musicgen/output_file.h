@@ -1,6 +1,7 @@
 // An output file that replaces its target only once it is whole: written
 // under a temporary name beside the target, synced to the disk, then renamed
-// over it. Until then the target stays as it was; a failure, a destruction
+// over it. Only a regular file is replaced: anything else at the target is
+// refused when the file is created and again before the rename. Until then the target stays as it was; a failure, a destruction
 // before Commit, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary
 // file; a write past the file size limit fails, as on a full disk. One at a
 // time.
@@ -14,7 +15,8 @@ namespace musicgen {
 
 class ReplacingFile {
 public:
-    // Creates the temporary file; null with `error` set when it cannot.
+    // Creates the temporary file; null with `error` set when it cannot or
+    // the target is no regular file.
     static std::unique_ptr<ReplacingFile> Create(const std::string& target, std::string& error);
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
