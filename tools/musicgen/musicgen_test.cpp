@@ -1,21 +1,54 @@
 // The parts of the generator whose failures would not show in a listen:
 // the limiter's guarantee, the encoder's stream settings, and an output that
 // replaces its target only when whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "dsp.h"
 #include "ogg_writer.h"
 #include "output_file.h"
+
+// The C library's calls as the output makes them, seen by this program's own
+// definitions, which take their place for the whole program.
+namespace probe {
+// When set, the next file created under a name that starts with it finds a
+// link to `victim` at its name, as another user of a shared folder could
+// have put there.
+std::string plantAt;
+std::string victim;
+}  // namespace probe
+
+extern "C" int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, mode_t);
+        va_end(rest);
+    }
+    if ((flags & O_CREAT) != 0 && !probe::plantAt.empty() && std::string(path).starts_with(probe::plantAt)) {
+        probe::plantAt.clear();
+        symlink(probe::victim.c_str(), path);
+    }
+    return openat(AT_FDCWD, path, flags, mode);
+}
 
 namespace musicgen {
 namespace {
@@ -175,6 +208,119 @@ TEST(ReplacingFile, AFailedReplaceLeavesTheTargetAndNoTemporaryFile) {
         EXPECT_EQ(fs::symlink_status(target).type(), c.type);
         EXPECT_EQ(entries(dir), 1u);
     }
+}
+
+// Links are followed: the file they name is replaced, its temporary file
+// beside it, and the links stay as they were.
+TEST(ReplacingFile, ReplacesTheFileALinkNames) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // in the links' folder: a name, what it names
+        bool before;  // the file named exists, holding "previous"
+    } cases[] = {
+        {"a link to a file in another folder", {{"out.ogg", "../files/out.ogg"}}, true},
+        {"a link to a link", {{"out.ogg", "middle"}, {"middle", "../files/out.ogg"}}, true},
+        {"a link to no file yet", {{"out.ogg", "../files/out.ogg"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = freshDir(), links = dir / "links", files = dir / "files";
+        fs::create_directories(links);
+        fs::create_directories(files);
+        for (const auto& [name, named] : c.links) fs::create_symlink(named, links / name);
+        if (c.before) std::ofstream(files / "out.ogg") << "previous";
+        {
+            std::string error;
+            const auto out = ReplacingFile::Create((links / "out.ogg").string(), error);
+            ASSERT_TRUE(out) << error;
+            std::fputs("new", out->stream());
+            EXPECT_EQ(entries(files), c.before ? 2u : 1u) << "written beside the file named";
+            EXPECT_TRUE(out->Commit(error)) << error;
+        }
+        EXPECT_EQ(contents(files / "out.ogg"), "new");
+        EXPECT_EQ(entries(files), 1u) << "no temporary file is left";
+        for (const auto& [name, named] : c.links) {
+            std::error_code error;
+            EXPECT_EQ(fs::read_symlink(links / name, error), fs::path(named)) << name << ": the link stays";
+        }
+        EXPECT_EQ(entries(links), c.links.size());
+    }
+}
+
+TEST(ReplacingFile, RefusesLinksThatNameEachOther) {
+    const fs::path dir = freshDir();
+    fs::create_symlink("b", dir / "a");
+    fs::create_symlink("a", dir / "b");
+    std::string error;
+    EXPECT_FALSE(ReplacingFile::Create((dir / "a").string(), error));
+    EXPECT_EQ(error, "cannot replace " + (dir / "a").string() + ": " + std::strerror(ELOOP));
+    EXPECT_TRUE(fs::is_symlink(dir / "a") && fs::is_symlink(dir / "b"));
+    EXPECT_EQ(entries(dir), 2u);
+}
+
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
+}
+
+// The new file has the old one's mode and, where this process may give it,
+// its owner; a file new to its folder has the mode the umask leaves.
+TEST(ReplacingFile, TheNewFileKeepsTheOldOnesModeAndOwner) {
+    const mode_t umaskBefore = umask(022);
+    const struct {
+        std::optional<mode_t> before;  // none: no file before
+        mode_t after;
+    } cases[] = {{0600, 0600}, {0640, 0640}, {0755, 0755}, {std::nullopt, 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before ? octal(*c.before) : "no file before");
+        const fs::path dir = freshDir(), target = dir / "out.ogg";
+        bool owned = false;  // the file before belongs to someone else
+        if (c.before) {
+            std::ofstream(target) << "previous";
+            ASSERT_EQ(chmod(target.c_str(), *c.before), 0);
+            owned = chown(target.c_str(), 4321, 4322) == 0;
+        }
+        {
+            std::string error;
+            const auto out = ReplacingFile::Create(target.string(), error);
+            ASSERT_TRUE(out) << error;
+            std::fputs("new", out->stream());
+            EXPECT_TRUE(out->Commit(error)) << error;
+        }
+        struct stat status {};
+        ASSERT_EQ(stat(target.c_str(), &status), 0);
+        EXPECT_EQ(contents(target), "new");
+        EXPECT_EQ(octal(status.st_mode & 07777), octal(c.after));
+        if (owned) {
+            EXPECT_EQ(status.st_uid, 4321u);
+            EXPECT_EQ(status.st_gid, 4322u);
+        }
+    }
+    umask(umaskBefore);
+}
+
+// A name taken between the choice of the temporary name and the file's
+// creation is never written through: the output is not created.
+TEST(ReplacingFile, NeverWritesThroughWhatIsAtTheTemporaryName) {
+    const fs::path dir = freshDir(), target = dir / "out.ogg", victim = dir / "victim";
+    std::ofstream(victim) << "the victim's bytes";
+    probe::plantAt = target.string() + ".";
+    probe::victim = victim.string();
+    std::string error;
+    {
+        const auto out = ReplacingFile::Create(target.string(), error);
+        EXPECT_TRUE(probe::plantAt.empty()) << "no file was created beside the target";
+        probe::plantAt.clear();
+        EXPECT_FALSE(out);
+        if (out) {  // on as a run would go, to show where its bytes went
+            std::fputs("new", out->stream());
+            out->Commit(error);
+        }
+    }
+    EXPECT_EQ(error, "cannot create a file in " + dir.string() + ": " + std::strerror(EEXIST));
+    EXPECT_EQ(contents(victim), "the victim's bytes");
+    EXPECT_EQ(entries(dir), 2u) << "the link is left to whoever made it";
 }
 
 }  // namespace

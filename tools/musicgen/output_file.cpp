@@ -1,5 +1,6 @@
 #include "output_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,25 +14,42 @@
 namespace musicgen {
 namespace {
 
-// Beside the target, so that the rename stays on its file system; random,
-// so that two runs do not write into one file.
-std::string temporaryName(const std::string& target) {
+namespace fs = std::filesystem;
+
+// Beside the file replaced, so that the rename stays on its file system;
+// random, so that two runs do not write into one file.
+std::string temporaryName(const std::string& replaced) {
     std::random_device random;
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(random()));
-    return target + suffix;
+    return replaced + suffix;
 }
 
 // The folder that holds `path`, as the user would name it.
 std::string folderOf(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::string folder = fs::path(path).parent_path().string();
     return folder.empty() ? "." : folder;
 }
 
-// Why a regular file cannot take the place of what is at `path`; "" when it
-// can: a regular file is there, or nothing (then creating or renaming says
-// what is wrong with the folder).
-std::string whyNotReplaceable(const std::string& path) {
+// The file that `path` names through its symbolic links, which then stay
+// links; a relative link counts from its own folder. False, with errno set,
+// for more links in a row than the system itself follows.
+bool followLinks(std::string& path) {
+    constexpr int kMostLinks = 40;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        std::error_code unreadable;
+        const fs::path named = fs::read_symlink(path, unreadable);
+        // Not a link, or nothing there: creating or renaming says what is wrong.
+        if (unreadable) return true;
+        path = (fs::path(path).parent_path() / named).string();  // an absolute one as it is
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Why a regular file cannot take the place of what `status` describes; ""
+// when it can: a regular file is there, or nothing (null).
+std::string whyNotReplaceable(const struct stat* status) {
     static constexpr struct {
         mode_t type;
         const char* name;
@@ -43,19 +61,22 @@ std::string whyNotReplaceable(const std::string& path) {
         {S_IFSOCK, "a socket"},
         {S_IFLNK, "a symbolic link"},
     };
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return "";
+    if (status == nullptr || S_ISREG(status->st_mode)) return "";
     for (const auto& kind : kKinds) {
-        if ((status.st_mode & S_IFMT) == kind.type) return std::string("it is ") + kind.name + ", not a regular file";
+        if ((status->st_mode & S_IFMT) == kind.type) return std::string("it is ") + kind.name + ", not a regular file";
     }
     return "it is not a regular file";
 }
 
+// What is at `path` itself, not through a link; false when nothing is (or
+// it cannot be seen: creating or renaming then says why).
+bool statusOf(const std::string& path, struct stat& status) { return lstat(path.c_str(), &status) == 0; }
+
 // The signals that end a run from outside: a key, a kill, a closed terminal.
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// The temporary file that they remove; lock-free, so that the
-// handler may read it.
+// The temporary file that they remove; lock-free, so that the handler may
+// read it.
 std::atomic<const char*> removedOnInterrupt{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
@@ -84,36 +105,77 @@ void removeOnInterrupt(const char* path) {
 
 void keepOnInterrupt() { removedOnInterrupt.store(nullptr); }
 
+// Creates the file at `path`, where nothing may be yet: whatever is there,
+// even a link, is never opened. Once it exists, the interrupting signals
+// remove it; they wait meanwhile, so that they neither leave it behind nor
+// remove what another put there. -1 with errno set on failure.
+int createRemovedOnInterrupt(const char* path, mode_t mode) {
+    sigset_t interrupts, before;
+    sigemptyset(&interrupts);
+    for (int signal : kInterrupts) sigaddset(&interrupts, signal);
+    sigprocmask(SIG_BLOCK, &interrupts, &before);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int reason = errno;
+    if (fd >= 0) removeOnInterrupt(path);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = reason;
+    return fd;
+}
+
+// Gives the file at `fd` the owner of `old` where this process may (else it
+// stays the process's own), then its mode, which a change of owner may
+// narrow; false, with errno set, on failure.
+bool giveOwnerAndMode(int fd, const struct stat& old) {
+    return (fchown(fd, old.st_uid, old.st_gid) == 0 || errno == EPERM) && fchmod(fd, old.st_mode & 07777) == 0;
+}
+
 // Flushes the stream and writes what it holds through to the disk; false,
 // with errno set, on failure.
 bool syncToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string target, std::string temporary)
-    : target_(std::move(target)), temporary_(std::move(temporary)) {}
+ReplacingFile::ReplacingFile(std::string target, std::string replaced, std::string temporary)
+    : target_(std::move(target)), replaced_(std::move(replaced)), temporary_(std::move(temporary)) {}
 
 std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::string& target, std::string& error) {
-    if (const std::string why = whyNotReplaceable(target); !why.empty()) {
-        error = "cannot replace " + target + ": " + why;
+    std::string replaced = target;
+    if (!followLinks(replaced)) {
+        error = "cannot replace " + target + ": " + std::strerror(errno);
         return nullptr;
     }
-    std::unique_ptr<ReplacingFile> file(new ReplacingFile(target, temporaryName(target)));
-    // Before the file exists, so that no moment leaves it behind.
-    removeOnInterrupt(file->temporary_.c_str());
+    struct stat old {};
+    const bool exists = statusOf(replaced, old);
+    if (const std::string why = whyNotReplaceable(exists ? &old : nullptr); !why.empty()) {
+        error = "cannot replace " + replaced + ": " + why;
+        return nullptr;
+    }
     // A write past the file size limit then fails, and the failure removes
     // the file, instead of the limit's signal ending the process.
     signal(SIGXFSZ, SIG_IGN);
-    file->file_.reset(std::fopen(file->temporary_.c_str(), "wb"));
+    std::unique_ptr<ReplacingFile> file(new ReplacingFile(target, replaced, temporaryName(replaced)));
+    // Readable by no one else until it has the old file's mode.
+    const int fd = createRemovedOnInterrupt(file->temporary_.c_str(), exists ? 0600 : 0666);
+    if (fd < 0) {
+        error = "cannot create a file in " + folderOf(replaced) + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    file->holdsTemporary_ = true;  // from here on a failure removes it
+    file->file_.reset(fdopen(fd, "wb"));
     if (!file->file_) {
-        error = "cannot create a file in " + folderOf(target) + ": " + std::strerror(errno);
+        const int reason = errno;
+        close(fd);
+        errno = reason;
+    }
+    if (!file->file_ || (exists && !giveOwnerAndMode(fd, old))) {
+        error = "cannot create a file in " + folderOf(replaced) + ": " + std::strerror(errno);
         return nullptr;
     }
     return file;
 }
 
 ReplacingFile::~ReplacingFile() {
-    if (committed_) return;
+    if (!holdsTemporary_) return;
     file_.reset();
     std::remove(temporary_.c_str());
     keepOnInterrupt();
@@ -129,13 +191,14 @@ bool ReplacingFile::Commit(std::string& error) {
     }
     // Again: something else may have come to the target while the music was
     // rendered.
-    std::string why = whyNotReplaceable(target_);
-    if (why.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) why = std::strerror(errno);
+    struct stat now {};
+    std::string why = whyNotReplaceable(statusOf(replaced_, now) ? &now : nullptr);
+    if (why.empty() && std::rename(temporary_.c_str(), replaced_.c_str()) != 0) why = std::strerror(errno);
     if (!why.empty()) {
-        error = "cannot replace " + target_ + ": " + why;
+        error = "cannot replace " + replaced_ + ": " + why;
         return false;
     }
-    committed_ = true;
+    holdsTemporary_ = false;
     keepOnInterrupt();
     return true;
 }

@@ -1,10 +1,12 @@
 // An output file that replaces its target only once it is whole: written
-// under a temporary name beside the target, synced to the disk, then renamed
-// over it. Only a regular file is replaced: anything else at the target is
-// refused when the file is created and again before the rename. Until then the target stays as it was; a failure, a destruction
-// before Commit, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary
-// file; a write past the file size limit fails, as on a full disk. One at a
-// time.
+// under a temporary name beside the file the target names (through its
+// links, which stay), synced to the disk, then renamed over that file with
+// its mode and, where this process may give it, its owner. Only a regular
+// file is replaced: anything else there is refused when the output is
+// created and again before the rename. Until then the file stays as it was;
+// a failure, a destruction before Commit, SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT remove the temporary file, and a write past the file size limit
+// fails as on a full disk. One at a time.
 #pragma once
 
 #include <cstdio>
@@ -28,12 +30,13 @@ public:
     bool Commit(std::string& error);
 
 private:
-    ReplacingFile(std::string target, std::string temporary);
+    ReplacingFile(std::string target, std::string replaced, std::string temporary);
 
-    std::string target_;
-    std::string temporary_;
+    std::string target_;     // as given, for the messages
+    std::string replaced_;   // the file it names through its links
+    std::string temporary_;  // beside that file
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, &std::fclose};
-    bool committed_ = false;
+    bool holdsTemporary_ = false;  // created, not yet renamed
 };
 
 }  // namespace musicgen
