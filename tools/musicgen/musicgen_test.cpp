@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
@@ -33,6 +34,8 @@ namespace probe {
 // have put there.
 std::string plantAt;
 std::string victim;
+// The files synced and renamed, in order: "fsync <path>", "rename <from> <to>".
+std::vector<std::string> calls;
 }  // namespace probe
 
 extern "C" int open(const char* path, int flags, ...) {
@@ -48,6 +51,18 @@ extern "C" int open(const char* path, int flags, ...) {
         symlink(probe::victim.c_str(), path);
     }
     return openat(AT_FDCWD, path, flags, mode);
+}
+
+extern "C" int fsync(int fd) {
+    char path[4096];
+    const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    probe::calls.push_back("fsync " + std::string(path, size_t(std::max<ssize_t>(length, 0))));
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    probe::calls.push_back(std::string("rename ") + from + " " + to);
+    return renameat(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 namespace musicgen {
@@ -321,6 +336,30 @@ TEST(ReplacingFile, NeverWritesThroughWhatIsAtTheTemporaryName) {
     EXPECT_EQ(error, "cannot create a file in " + dir.string() + ": " + std::strerror(EEXIST));
     EXPECT_EQ(contents(victim), "the victim's bytes");
     EXPECT_EQ(entries(dir), 2u) << "the link is left to whoever made it";
+}
+
+// The new name is on the disk too, not only the new bytes: the folder of the
+// file replaced, through a link too, is synced after the rename.
+TEST(ReplacingFile, SyncsTheFolderAfterTheRename) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "through a link in another folder" : "the file itself");
+        const fs::path dir = freshDir(), files = dir / "files", target = linked ? dir / "link" : files / "out.ogg";
+        fs::create_directories(files);
+        if (linked) fs::create_symlink("files/out.ogg", target);
+        std::string error;
+        const auto out = ReplacingFile::Create(target.string(), error);
+        ASSERT_TRUE(out) << error;
+        std::fputs("new", out->stream());
+        probe::calls.clear();
+        EXPECT_TRUE(out->Commit(error)) << error;
+        std::string calls;
+        for (const std::string& call : probe::calls) calls += call + "\n";
+        const auto renamed = std::find_if(probe::calls.begin(), probe::calls.end(),
+                                          [](const std::string& call) { return call.starts_with("rename "); });
+        const bool synced =
+            std::find(renamed, probe::calls.end(), "fsync " + fs::canonical(files).string()) != probe::calls.end();
+        EXPECT_TRUE(synced) << "the calls:\n" << calls;
+    }
 }
 
 }  // namespace

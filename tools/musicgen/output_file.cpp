@@ -133,6 +133,18 @@ bool giveOwnerAndMode(int fd, const struct stat& old) {
 // with errno set, on failure.
 bool syncToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
+// The folder's entries, so that a new name in it survives a power loss as
+// the file's bytes do; false, with errno set, on failure.
+bool syncFolderToDisk(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    const int reason = errno;
+    close(fd);
+    errno = reason;
+    return synced;
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(std::string target, std::string replaced, std::string temporary)
@@ -200,6 +212,10 @@ bool ReplacingFile::Commit(std::string& error) {
     }
     holdsTemporary_ = false;
     keepOnInterrupt();
+    if (!syncFolderToDisk(folderOf(replaced_))) {
+        error = "replaced " + replaced_ + " but cannot sync its folder to the disk: " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 
