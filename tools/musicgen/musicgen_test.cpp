@@ -1,19 +1,69 @@
 // The parts of the generator whose failures would not show in a listen:
 // the limiter's guarantee, the encoder's stream settings, and an output that
 // replaces its target only when whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "dsp.h"
 #include "ogg_writer.h"
 #include "output_file.h"
+
+// The C library's calls as the output makes them, seen by this program's own
+// definitions, which take their place for the whole program.
+namespace probe {
+// When set, the next file created under a name that starts with it finds a
+// link to `victim` at its name, as another user of a shared folder could
+// have put there.
+std::string plantAt;
+std::string victim;
+// The files synced and renamed, in order: "fsync <path>", "rename <from> <to>".
+std::vector<std::string> calls;
+}  // namespace probe
+
+extern "C" int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, mode_t);
+        va_end(rest);
+    }
+    if ((flags & O_CREAT) != 0 && !probe::plantAt.empty() && std::string(path).starts_with(probe::plantAt)) {
+        probe::plantAt.clear();
+        symlink(probe::victim.c_str(), path);
+    }
+    return openat(AT_FDCWD, path, flags, mode);
+}
+
+extern "C" int fsync(int fd) {
+    char path[4096];
+    const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    probe::calls.push_back("fsync " + std::string(path, size_t(std::max<ssize_t>(length, 0))));
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    probe::calls.push_back(std::string("rename ") + from + " " + to);
+    return renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
 
 namespace musicgen {
 namespace {
@@ -147,19 +197,169 @@ TEST(ReplacingFile, TheTargetChangesOnlyWhenCommitted) {
     }
 }
 
+// Something that is no regular file, put at the target while the output is
+// written, is left as it is.
 TEST(ReplacingFile, AFailedReplaceLeavesTheTargetAndNoTemporaryFile) {
-    const fs::path dir = freshDir(), target = dir / "out.ogg";
-    fs::create_directories(target / "inside");  // a rename cannot replace a directory that holds something
+    const struct {
+        const char* name;
+        fs::file_type type;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"a folder", fs::file_type::directory, [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+        {"a FIFO", fs::file_type::fifo, [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = freshDir(), target = dir / "out.ogg";
+        std::string error;
+        {
+            const auto out = ReplacingFile::Create(target.string(), error);
+            ASSERT_TRUE(out) << error;
+            std::fputs("new", out->stream());
+            c.make(target);
+            EXPECT_FALSE(out->Commit(error));
+        }
+        EXPECT_EQ(error, "cannot replace " + target.string() + ": it is " + c.name + ", not a regular file");
+        EXPECT_EQ(fs::symlink_status(target).type(), c.type);
+        EXPECT_EQ(entries(dir), 1u);
+    }
+}
+
+// Links are followed: the file they name is replaced, its temporary file
+// beside it, and the links stay as they were.
+TEST(ReplacingFile, ReplacesTheFileALinkNames) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // in the links' folder: a name, what it names
+        bool before;  // the file named exists, holding "previous"
+    } cases[] = {
+        {"a link to a file in another folder", {{"out.ogg", "../files/out.ogg"}}, true},
+        {"a link to a link", {{"out.ogg", "middle"}, {"middle", "../files/out.ogg"}}, true},
+        {"a link to no file yet", {{"out.ogg", "../files/out.ogg"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = freshDir(), links = dir / "links", files = dir / "files";
+        fs::create_directories(links);
+        fs::create_directories(files);
+        for (const auto& [name, named] : c.links) fs::create_symlink(named, links / name);
+        if (c.before) std::ofstream(files / "out.ogg") << "previous";
+        {
+            std::string error;
+            const auto out = ReplacingFile::Create((links / "out.ogg").string(), error);
+            ASSERT_TRUE(out) << error;
+            std::fputs("new", out->stream());
+            EXPECT_EQ(entries(files), c.before ? 2u : 1u) << "written beside the file named";
+            EXPECT_TRUE(out->Commit(error)) << error;
+        }
+        EXPECT_EQ(contents(files / "out.ogg"), "new");
+        EXPECT_EQ(entries(files), 1u) << "no temporary file is left";
+        for (const auto& [name, named] : c.links) {
+            std::error_code error;
+            EXPECT_EQ(fs::read_symlink(links / name, error), fs::path(named)) << name << ": the link stays";
+        }
+        EXPECT_EQ(entries(links), c.links.size());
+    }
+}
+
+TEST(ReplacingFile, RefusesLinksThatNameEachOther) {
+    const fs::path dir = freshDir();
+    fs::create_symlink("b", dir / "a");
+    fs::create_symlink("a", dir / "b");
+    std::string error;
+    EXPECT_FALSE(ReplacingFile::Create((dir / "a").string(), error));
+    EXPECT_EQ(error, "cannot replace " + (dir / "a").string() + ": " + std::strerror(ELOOP));
+    EXPECT_TRUE(fs::is_symlink(dir / "a") && fs::is_symlink(dir / "b"));
+    EXPECT_EQ(entries(dir), 2u);
+}
+
+std::string octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
+}
+
+// The new file has the old one's mode and, where this process may give it,
+// its owner; a file new to its folder has the mode the umask leaves.
+TEST(ReplacingFile, TheNewFileKeepsTheOldOnesModeAndOwner) {
+    const mode_t umaskBefore = umask(022);
+    const struct {
+        std::optional<mode_t> before;  // none: no file before
+        mode_t after;
+    } cases[] = {{0600, 0600}, {0640, 0640}, {0755, 0755}, {std::nullopt, 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before ? octal(*c.before) : "no file before");
+        const fs::path dir = freshDir(), target = dir / "out.ogg";
+        bool owned = false;  // the file before belongs to someone else
+        if (c.before) {
+            std::ofstream(target) << "previous";
+            ASSERT_EQ(chmod(target.c_str(), *c.before), 0);
+            owned = chown(target.c_str(), 4321, 4322) == 0;
+        }
+        {
+            std::string error;
+            const auto out = ReplacingFile::Create(target.string(), error);
+            ASSERT_TRUE(out) << error;
+            std::fputs("new", out->stream());
+            EXPECT_TRUE(out->Commit(error)) << error;
+        }
+        struct stat status {};
+        ASSERT_EQ(stat(target.c_str(), &status), 0);
+        EXPECT_EQ(contents(target), "new");
+        EXPECT_EQ(octal(status.st_mode & 07777), octal(c.after));
+        if (owned) {
+            EXPECT_EQ(status.st_uid, 4321u);
+            EXPECT_EQ(status.st_gid, 4322u);
+        }
+    }
+    umask(umaskBefore);
+}
+
+// A name taken between the choice of the temporary name and the file's
+// creation is never written through: the output is not created.
+TEST(ReplacingFile, NeverWritesThroughWhatIsAtTheTemporaryName) {
+    const fs::path dir = freshDir(), target = dir / "out.ogg", victim = dir / "victim";
+    std::ofstream(victim) << "the victim's bytes";
+    probe::plantAt = target.string() + ".";
+    probe::victim = victim.string();
     std::string error;
     {
         const auto out = ReplacingFile::Create(target.string(), error);
+        EXPECT_TRUE(probe::plantAt.empty()) << "no file was created beside the target";
+        probe::plantAt.clear();
+        EXPECT_FALSE(out);
+        if (out) {  // on as a run would go, to show where its bytes went
+            std::fputs("new", out->stream());
+            out->Commit(error);
+        }
+    }
+    EXPECT_EQ(error, "cannot create a file in " + dir.string() + ": " + std::strerror(EEXIST));
+    EXPECT_EQ(contents(victim), "the victim's bytes");
+    EXPECT_EQ(entries(dir), 2u) << "the link is left to whoever made it";
+}
+
+// The new name is on the disk too, not only the new bytes: the folder of the
+// file replaced, through a link too, is synced after the rename.
+TEST(ReplacingFile, SyncsTheFolderAfterTheRename) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "through a link in another folder" : "the file itself");
+        const fs::path dir = freshDir(), files = dir / "files", target = linked ? dir / "link" : files / "out.ogg";
+        fs::create_directories(files);
+        if (linked) fs::create_symlink("files/out.ogg", target);
+        std::string error;
+        const auto out = ReplacingFile::Create(target.string(), error);
         ASSERT_TRUE(out) << error;
         std::fputs("new", out->stream());
-        EXPECT_FALSE(out->Commit(error));
+        probe::calls.clear();
+        EXPECT_TRUE(out->Commit(error)) << error;
+        std::string calls;
+        for (const std::string& call : probe::calls) calls += call + "\n";
+        const auto renamed = std::find_if(probe::calls.begin(), probe::calls.end(),
+                                          [](const std::string& call) { return call.starts_with("rename "); });
+        const bool synced =
+            std::find(renamed, probe::calls.end(), "fsync " + fs::canonical(files).string()) != probe::calls.end();
+        EXPECT_TRUE(synced) << "the calls:\n" << calls;
     }
-    EXPECT_TRUE(error.starts_with("cannot replace " + target.string() + ": ")) << error;
-    EXPECT_TRUE(fs::is_directory(target / "inside"));
-    EXPECT_EQ(entries(dir), 1u);
 }
 
 }  // namespace

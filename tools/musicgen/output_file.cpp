@@ -1,64 +1,221 @@
 #include "output_file.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
 
-#include "os.h"
-
 namespace musicgen {
 namespace {
 
-// Beside the target, so that the rename stays on its file system; random,
-// so that two runs do not write into one file.
-std::string temporaryName(const std::string& target) {
+namespace fs = std::filesystem;
+
+// Beside the file replaced, so that the rename stays on its file system;
+// random, so that two runs do not write into one file.
+std::string temporaryName(const std::string& replaced) {
     std::random_device random;
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(random()));
-    return target + suffix;
+    return replaced + suffix;
+}
+
+// The folder that holds `path`, as the user would name it.
+std::string folderOf(const std::string& path) {
+    const std::string folder = fs::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+// The file that `path` names through its symbolic links, which then stay
+// links; a relative link counts from its own folder. False, with errno set,
+// for more links in a row than the system itself follows.
+bool followLinks(std::string& path) {
+    constexpr int kMostLinks = 40;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        std::error_code unreadable;
+        const fs::path named = fs::read_symlink(path, unreadable);
+        // Not a link, or nothing there: creating or renaming says what is wrong.
+        if (unreadable) return true;
+        path = (fs::path(path).parent_path() / named).string();  // an absolute one as it is
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Why a regular file cannot take the place of what `status` describes; ""
+// when it can: a regular file is there, or nothing (null).
+std::string whyNotReplaceable(const struct stat* status) {
+    static constexpr struct {
+        mode_t type;
+        const char* name;
+    } kKinds[] = {
+        {S_IFDIR, "a folder"},
+        {S_IFCHR, "a character device"},
+        {S_IFBLK, "a block device"},
+        {S_IFIFO, "a FIFO"},
+        {S_IFSOCK, "a socket"},
+        {S_IFLNK, "a symbolic link"},
+    };
+    if (status == nullptr || S_ISREG(status->st_mode)) return "";
+    for (const auto& kind : kKinds) {
+        if ((status->st_mode & S_IFMT) == kind.type) return std::string("it is ") + kind.name + ", not a regular file";
+    }
+    return "it is not a regular file";
+}
+
+// What is at `path` itself, not through a link; false when nothing is (or
+// it cannot be seen: creating or renaming then says why).
+bool statusOf(const std::string& path, struct stat& status) { return lstat(path.c_str(), &status) == 0; }
+
+// The signals that end a run from outside: a key, a kill, a closed terminal.
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The temporary file that they remove; lock-free, so that the handler may
+// read it.
+std::atomic<const char*> removedOnInterrupt{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+// Runs once: the default action is back when it returns, and the signal,
+// raised again, then ends the process.
+extern "C" void onInterrupt(int signal) {
+    if (const char* path = removedOnInterrupt.load()) unlink(path);
+    raise(signal);
+}
+
+// From now on the interrupting signals remove the file at `path`, which must
+// stay valid, before they end the process as they would have; a signal the
+// process ignores stays ignored.
+void removeOnInterrupt(const char* path) {
+    removedOnInterrupt.store(path);
+    for (int signal : kInterrupts) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        struct sigaction handler {};
+        handler.sa_handler = onInterrupt;
+        handler.sa_flags = SA_RESETHAND;
+        sigemptyset(&handler.sa_mask);
+        sigaction(signal, &handler, nullptr);
+    }
+}
+
+void keepOnInterrupt() { removedOnInterrupt.store(nullptr); }
+
+// Creates the file at `path`, where nothing may be yet: whatever is there,
+// even a link, is never opened. Once it exists, the interrupting signals
+// remove it; they wait meanwhile, so that they neither leave it behind nor
+// remove what another put there. -1 with errno set on failure.
+int createRemovedOnInterrupt(const char* path, mode_t mode) {
+    sigset_t interrupts, before;
+    sigemptyset(&interrupts);
+    for (int signal : kInterrupts) sigaddset(&interrupts, signal);
+    sigprocmask(SIG_BLOCK, &interrupts, &before);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int reason = errno;
+    if (fd >= 0) removeOnInterrupt(path);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = reason;
+    return fd;
+}
+
+// Gives the file at `fd` the owner of `old` where this process may (else it
+// stays the process's own), then its mode, which a change of owner may
+// narrow; false, with errno set, on failure.
+bool giveOwnerAndMode(int fd, const struct stat& old) {
+    return (fchown(fd, old.st_uid, old.st_gid) == 0 || errno == EPERM) && fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Flushes the stream and writes what it holds through to the disk; false,
+// with errno set, on failure.
+bool syncToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+// The folder's entries, so that a new name in it survives a power loss as
+// the file's bytes do; false, with errno set, on failure.
+bool syncFolderToDisk(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    const int reason = errno;
+    close(fd);
+    errno = reason;
+    return synced;
 }
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string target, std::string temporary)
-    : target_(std::move(target)), temporary_(std::move(temporary)) {}
+ReplacingFile::ReplacingFile(std::string target, std::string replaced, std::string temporary)
+    : target_(std::move(target)), replaced_(std::move(replaced)), temporary_(std::move(temporary)) {}
 
 std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::string& target, std::string& error) {
-    std::unique_ptr<ReplacingFile> file(new ReplacingFile(target, temporaryName(target)));
-    // Before the file exists, so that no moment leaves it behind.
-    os::RemoveOnInterrupt(file->temporary_.c_str());
-    file->file_.reset(std::fopen(file->temporary_.c_str(), "wb"));
+    std::string replaced = target;
+    if (!followLinks(replaced)) {
+        error = "cannot replace " + target + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat old {};
+    const bool exists = statusOf(replaced, old);
+    if (const std::string why = whyNotReplaceable(exists ? &old : nullptr); !why.empty()) {
+        error = "cannot replace " + replaced + ": " + why;
+        return nullptr;
+    }
+    // A write past the file size limit then fails, and the failure removes
+    // the file, instead of the limit's signal ending the process.
+    signal(SIGXFSZ, SIG_IGN);
+    std::unique_ptr<ReplacingFile> file(new ReplacingFile(target, replaced, temporaryName(replaced)));
+    // Readable by no one else until it has the old file's mode.
+    const int fd = createRemovedOnInterrupt(file->temporary_.c_str(), exists ? 0600 : 0666);
+    if (fd < 0) {
+        error = "cannot create a file in " + folderOf(replaced) + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    file->holdsTemporary_ = true;  // from here on a failure removes it
+    file->file_.reset(fdopen(fd, "wb"));
     if (!file->file_) {
-        error = "cannot open " + target + " for writing: " + std::strerror(errno);
+        const int reason = errno;
+        close(fd);
+        errno = reason;
+    }
+    if (!file->file_ || (exists && !giveOwnerAndMode(fd, old))) {
+        error = "cannot create a file in " + folderOf(replaced) + ": " + std::strerror(errno);
         return nullptr;
     }
     return file;
 }
 
 ReplacingFile::~ReplacingFile() {
-    if (committed_) return;
+    if (!holdsTemporary_) return;
     file_.reset();
     std::remove(temporary_.c_str());
-    os::KeepOnInterrupt();
+    keepOnInterrupt();
 }
 
 bool ReplacingFile::Commit(std::string& error) {
     int reason = 0;
-    if (!os::SyncToDisk(file_.get())) reason = errno;
+    if (!syncToDisk(file_.get())) reason = errno;
     if (std::fclose(file_.release()) != 0 && reason == 0) reason = errno;
     if (reason != 0) {
         error = "write to " + target_ + " failed: " + std::strerror(reason);
         return false;
     }
-    std::error_code renamed;
-    std::filesystem::rename(temporary_, target_, renamed);
-    if (renamed) {
-        error = "cannot replace " + target_ + ": " + renamed.message();
+    // Again: something else may have come to the target while the music was
+    // rendered.
+    struct stat now {};
+    std::string why = whyNotReplaceable(statusOf(replaced_, now) ? &now : nullptr);
+    if (why.empty() && std::rename(temporary_.c_str(), replaced_.c_str()) != 0) why = std::strerror(errno);
+    if (!why.empty()) {
+        error = "cannot replace " + replaced_ + ": " + why;
         return false;
     }
-    committed_ = true;
-    os::KeepOnInterrupt();
+    holdsTemporary_ = false;
+    keepOnInterrupt();
+    if (!syncFolderToDisk(folderOf(replaced_))) {
+        error = "replaced " + replaced_ + " but cannot sync its folder to the disk: " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 

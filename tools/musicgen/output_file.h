@@ -1,7 +1,13 @@
 // An output file that replaces its target only once it is whole: written
-// under a temporary name beside the target, synced to the disk, then renamed
-// over it. Until then the target stays as it was; a failure, a destruction
-// before Commit, SIGINT and SIGTERM remove the temporary file. One at a time.
+// under a temporary name beside the file the target names (through its
+// links, which stay), synced to the disk, then renamed over that file with
+// its mode and, where this process may give it, its owner; the folder is
+// synced then for the new name. Only a regular file is replaced: anything
+// else there is refused when the output is created and again before the
+// rename. Until then the file stays as it was; a failure, a destruction
+// before Commit, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary
+// file, and a write past the file size limit fails as on a full disk. One
+// at a time.
 #pragma once
 
 #include <cstdio>
@@ -12,24 +18,26 @@ namespace musicgen {
 
 class ReplacingFile {
 public:
-    // Creates the temporary file; null with `error` set when it cannot.
+    // Creates the temporary file; null with `error` set when it cannot or
+    // the target is no regular file.
     static std::unique_ptr<ReplacingFile> Create(const std::string& target, std::string& error);
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
     ~ReplacingFile();
 
     std::FILE* stream() const { return file_.get(); }
-    // Syncs and closes the file, then renames it over the target; false with
-    // `error` set on failure.
+    // Syncs and closes the file, then renames it over the target and syncs
+    // the folder; false with `error` set on failure.
     bool Commit(std::string& error);
 
 private:
-    ReplacingFile(std::string target, std::string temporary);
+    ReplacingFile(std::string target, std::string replaced, std::string temporary);
 
-    std::string target_;
-    std::string temporary_;
+    std::string target_;     // as given, for the messages
+    std::string replaced_;   // the file it names through its links
+    std::string temporary_;  // beside that file
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, &std::fclose};
-    bool committed_ = false;
+    bool holdsTemporary_ = false;  // created, not yet renamed
 };
 
 }  // namespace musicgen
