@@ -9,6 +9,7 @@
 # not do: the linker folds inline functions by the name of their section's
 # symbol, local or not, and the objects refer to each other's names.
 # <nm> and <objcopy> are the toolchain's, as the library's build found them.
+# A name that has the suffix keeps it: a second run renames nothing.
 set -euo pipefail
 
 nm=$1 objcopy=$2 library=$3
@@ -16,6 +17,7 @@ renames=$(mktemp)
 trap 'rm -f "$renames"' EXIT
 
 "$nm" --defined-only --extern-only --format=posix "$library" |
-  awk 'NF >= 2 && $1 !~ /^alc?[A-Z]/ && $1 !~ /:$/ { print $1, $1 ".alsoft" }' | sort -u >"$renames"
+  awk 'NF >= 2 && $1 !~ /^alc?[A-Z]/ && $1 !~ /:$/ && $1 !~ /\.alsoft$/ { print $1, $1 ".alsoft" }' |
+  sort -u >"$renames"
 "$objcopy" --redefine-syms="$renames" "$library"
 echo "$(basename "$library"): $(wc -l <"$renames") names given the suffix .alsoft, the C API kept"
