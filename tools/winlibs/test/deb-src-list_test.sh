@@ -23,7 +23,9 @@ for fixture in "$fixtures"/*/; do
   status=0
   ORVALIS_APT_ETC="$fixture/etc" "$script" "$out" >"$work/$name.stdout" 2>"$work/$name.stderr" || status=$?
   if [ -f "$fixture/expected/error" ]; then
-    expected=$(sed "s|ETC|$fixture/etc|g" "$fixture/expected/error")
+    expected=$(<"$fixture/expected/error")
+    # Quoted, the folder stays literal: a path may hold "&" or "|".
+    expected=${expected//ETC/"$fixture/etc"}
     if [ "$status" -ne 1 ]; then
       fail "$name" "exit status $status, not 1"
     elif [ "$(cat "$work/$name.stderr")" != "$expected" ]; then
