@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <string>
 
-#include "audio/oggvorbis/crc.h"
+#include "audio/oggvorbis/testing/pages.h"
 
 namespace oggvorbis {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testing::Bytes;
 
 // ---- Hand-built pages -------------------------------------------------------
 
@@ -26,21 +26,7 @@ struct TestPage {
 constexpr uint8_t kCont = pageHeader::kContinued;
 constexpr uint8_t kLast = pageHeader::kLast;
 
-void PutLittleEndian(Bytes& out, size_t at, uint64_t v, int width) {
-  for (int i = 0; i < width; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-Bytes PageBytes(uint8_t flags, int64_t granule, std::span<const uint8_t> lacing, std::span<const uint8_t> content) {
-  Bytes out(kPageHeaderSize + lacing.size() + content.size(), 0);
-  std::copy_n("OggS", 4, out.begin());
-  out[5] = flags;
-  PutLittleEndian(out, 6, static_cast<uint64_t>(granule), 8);
-  PutLittleEndian(out, 14, 0x1234, 4);
-  out[26] = static_cast<uint8_t>(lacing.size());
-  std::copy(content.begin(), content.end(), std::copy(lacing.begin(), lacing.end(), out.begin() + kPageHeaderSize));
-  PutLittleEndian(out, 22, crcUpdate(0, out), 4);
-  return out;
-}
+using testing::PageBytes;
 
 Bytes PageBytes(const TestPage& p) {
   size_t size = 0;
@@ -347,7 +333,7 @@ TEST(OggReader, MatchesLiboggStreams) {
     const Packetised ref(sizes);
     const Bytes stream = LiboggStream(ref, fill);
     for (bool trickle : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "fill " << fill << (trickle ? ", short reads" : ""));
+      SCOPED_TRACE(::testing::Message() << "fill " << fill << (trickle ? ", short reads" : ""));
       util::MemoryReader memory(stream);
       TrickleReader slow(stream);
       oggReader r(trickle ? static_cast<util::ReadSeeker&>(slow) : memory);
@@ -373,7 +359,7 @@ TEST(OggReader, MatchesLiboggStreams) {
 TEST(OggReader, EveryTruncation) {
   const Reference& ref = SmallReference();
   for (size_t cut = 0; cut <= ref.bytes.size(); ++cut) {
-    SCOPED_TRACE(testing::Message() << "cut at " << cut);
+    SCOPED_TRACE(::testing::Message() << "cut at " << cut);
     int whole = 0;
     bool atBoundary = cut == 0;
     for (const auto& p : ref.pages) {
@@ -398,7 +384,7 @@ TEST(OggReader, EveryTruncation) {
 TEST(OggReader, EveryByteFlipped) {
   const Reference& ref = SmallReference();
   for (size_t at = 0; at < ref.bytes.size(); ++at) {
-    SCOPED_TRACE(testing::Message() << "byte " << at);
+    SCOPED_TRACE(::testing::Message() << "byte " << at);
     int damaged = 0;
     while (ref.pages[static_cast<size_t>(damaged)].offset + ref.pages[static_cast<size_t>(damaged)].size <= at) {
       ++damaged;
@@ -446,7 +432,7 @@ TEST(OggReader, RestoreFindsTheNextPage) {
   const Bytes page = PageBytes({0, 9, {3}, 'a'});
   // Garbage lengths that put the pattern at, across and after 1,024-byte reads.
   for (size_t garbage : {0, 1, 1021, 1022, 1023, 1024, 3000}) {
-    SCOPED_TRACE(testing::Message() << garbage << " bytes before the page");
+    SCOPED_TRACE(::testing::Message() << garbage << " bytes before the page");
     Bytes stream(garbage, 'O');
     stream.insert(stream.end(), page.begin(), page.end());
     util::MemoryReader source(stream);
@@ -513,7 +499,7 @@ TEST(OggReader, LastPosition) {
 TEST(OggReader, LastPositionOfEveryTruncation) {
   const Reference& ref = SmallReference();
   for (size_t cut = 0; cut <= ref.bytes.size(); ++cut) {
-    SCOPED_TRACE(testing::Message() << "cut at " << cut);
+    SCOPED_TRACE(::testing::Message() << "cut at " << cut);
     bool inHeader = cut < 4;
     int64_t position = 0;
     for (const auto& p : ref.pages) {
@@ -553,7 +539,7 @@ TEST(OggReader, SeekPageBeforeEveryTarget) {
   ASSERT_EQ(ReadPackets(r).packets.size(), ref.packets.size());
   ASSERT_TRUE(r.LastPacket());
   for (int64_t target = 0; target < ref.LastGranule(); target += 10) {
-    SCOPED_TRACE(testing::Message() << "target " << target);
+    SCOPED_TRACE(::testing::Message() << "target " << target);
     size_t candidate = 0;
     for (size_t p = 0; p < ref.pages.size() && ref.pages[p].granule <= target; ++p) {
       const int ended = ref.pages[p].packetsEnded - (p == 0 ? 0 : ref.pages[p - 1].packetsEnded);
@@ -590,7 +576,7 @@ TEST(OggReader, SeekPageBeforeSkipsCorruptCandidates) {
       {-1, {5}, {"bbbbb", "ccccc"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "granule " << c.granule << ", " << c.lacing.size() << " lacing values");
+    SCOPED_TRACE(::testing::Message() << "granule " << c.granule << ", " << c.lacing.size() << " lacing values");
     const Bytes stream = StreamBytes({{0, 0, {5}, 'a'}, {0, c.granule, c.lacing, 'b'}, {kCont | kLast, 1000, {5}, 'c'}});
     util::MemoryReader source(stream);
     oggReader r(source);

@@ -1,0 +1,30 @@
+#include "audio/oggvorbis/testing/pages.h"
+
+#include <algorithm>
+
+#include "audio/oggvorbis/crc.h"
+#include "audio/oggvorbis/ogg.h"
+
+namespace oggvorbis::testing {
+namespace {
+
+void putLittleEndian(Bytes& out, size_t at, uint64_t v, int width) {
+  for (int i = 0; i < width; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+Bytes PageBytes(uint8_t flags, int64_t granule, std::span<const uint8_t> lacing, std::span<const uint8_t> content,
+                uint32_t serial) {
+  Bytes out(kPageHeaderSize + lacing.size() + content.size(), 0);
+  std::copy_n("OggS", 4, out.begin());
+  out[5] = flags;
+  putLittleEndian(out, 6, static_cast<uint64_t>(granule), 8);
+  putLittleEndian(out, 14, serial, 4);
+  out[26] = static_cast<uint8_t>(lacing.size());
+  std::copy(content.begin(), content.end(), std::copy(lacing.begin(), lacing.end(), out.begin() + kPageHeaderSize));
+  putLittleEndian(out, 22, crcUpdate(0, out), 4);
+  return out;
+}
+
+}  // namespace oggvorbis::testing
