@@ -5,6 +5,7 @@
 // standard error. A failure is printed instead, naming the file and what is
 // wrong, with exit status 1.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,15 @@ util::Result<summary> decodeFile(const std::string& path) {
   }
 }
 
+// Memory may run out anywhere in the decode, not only where a header is read.
+util::Result<summary> decodeWithinMemory(const std::string& path) {
+  try {
+    return decodeFile(path);
+  } catch (const std::bad_alloc&) {
+    return util::Errorf("oggdec: %s: out of memory", path.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,7 +94,7 @@ int main(int argc, char** argv) {
   }
   const std::string& path = args[0];
   platform::UseBinaryStandardOutput();
-  const auto decoded = decodeFile(path);
+  const auto decoded = decodeWithinMemory(path);
   if (!decoded.ok()) {
     std::fprintf(stderr, "%s\n", decoded.error().message.c_str());
     return 1;

@@ -114,7 +114,8 @@ util::Status page::readContent(oggReader& r) {
   return {};
 }
 
-oggReader::oggReader(util::ReadSeeker& source, bool canSeek) : source_(source), canSeek_(canSeek) {}
+oggReader::oggReader(util::ReadSeeker& source, bool canSeek, size_t maxPacketSize)
+    : source_(source), canSeek_(canSeek), maxPacketSize_(maxPacketSize) {}
 
 util::Result<size_t> oggReader::Read(std::span<uint8_t> out) {
   if (buffer_.empty()) return source_.Read(out);
@@ -174,6 +175,10 @@ util::Status oggReader::nextPage() {
   skipLostHead();
   if (joined_.empty()) return {};
   auto& first = currentPage_.packets.front();
+  if (joined_.size() + first.size() > maxPacketSize_) {
+    ready_ = false;
+    return util::Error{"ogg: packet too large"};
+  }
   joined_.insert(joined_.end(), first.begin(), first.end());
   first = joined_;
   remainderJoined_ = currentPage_.packetCount == 0;

@@ -23,6 +23,10 @@ bool IsEOF(const util::Error& error);
 inline constexpr int kPageHeaderSize = 27;
 // Header, 255 lacing values of 255 bytes each.
 inline constexpr int kMaxPageSize = kPageHeaderSize + 255 + 255 * 255;
+// The longest packet taken. Far above any real one (a comment header with
+// embedded pictures is a few MiB), so that a packet that never ends cannot
+// take all memory.
+inline constexpr size_t kMaxPacketSize = size_t{64} << 20;
 
 // The 27 header bytes of a page, in file order.
 struct pageHeader {
@@ -77,8 +81,8 @@ struct page : pageHeader {
 class oggReader {
  public:
   // `source` must outlive the reader; LastPosition and SeekPageBefore need
-  // `canSeek`.
-  explicit oggReader(util::ReadSeeker& source, bool canSeek = true);
+  // `canSeek`. Packets longer than `maxPacketSize` are refused.
+  explicit oggReader(util::ReadSeeker& source, bool canSeek = true, size_t maxPacketSize = kMaxPacketSize);
   oggReader(const oggReader&) = delete;
   oggReader& operator=(const oggReader&) = delete;
 
@@ -87,7 +91,8 @@ class oggReader {
 
   // The next complete packet. Its bytes stay valid until the next call.
   // After an error the reader goes on with the page after the bad one,
-  // skipping the rest of a packet whose start it lost.
+  // skipping the rest of a packet whose start it lost. A packet longer than
+  // the reader's limit is "ogg: packet too large".
   util::Result<std::span<const uint8_t>> NextPacket();
 
   // Moves the read position to the next capture pattern.
@@ -126,6 +131,7 @@ class oggReader {
 
   util::ReadSeeker& source_;
   bool canSeek_;
+  size_t maxPacketSize_;
   std::vector<uint8_t> buffer_;
   page currentPage_;
   page scratch_;  // pages are read here and become current only when whole

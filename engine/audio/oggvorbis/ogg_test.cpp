@@ -323,6 +323,67 @@ TEST(OggReader, LastPacketOfLastPage) {
   EXPECT_TRUE(IsEOF(after.error()));
 }
 
+// One packet of `length` bytes, laced over as many pages as it takes, made
+// as they are read: a packet far longer than memory costs nothing to feed.
+class LongPacket final : public util::ReadSeeker {
+ public:
+  explicit LongPacket(size_t length) {
+    const std::vector<uint8_t> full(255, 255);
+    const Bytes content(255 * 255, 'p');
+    first_ = PageBytes(0, -1, full, content);
+    middle_ = PageBytes(kCont, -1, full, content);
+    const size_t lacingValues = length / 255 + 1;
+    pages_ = (lacingValues + 254) / 255;
+    std::vector<uint8_t> rest(lacingValues - (pages_ - 1) * 255, 255);
+    rest.back() = static_cast<uint8_t>(length % 255);
+    last_ = PageBytes(kCont | kLast, 1, rest, Bytes(255 * (rest.size() - 1) + rest.back(), 'p'));
+  }
+  util::Result<size_t> Read(std::span<uint8_t> out) override {
+    const size_t page = taken / first_.size();
+    if (page >= pages_) return size_t{0};
+    const Bytes& bytes = page == 0 ? first_ : page + 1 == pages_ ? last_ : middle_;
+    const size_t at = taken % first_.size();
+    const size_t n = std::min(out.size(), bytes.size() - at);
+    std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(at), n, out.begin());
+    // The last page may be shorter; the count runs on in whole pages.
+    taken += at + n == bytes.size() ? first_.size() - at : n;
+    return n;
+  }
+  util::Result<int64_t> Seek(int64_t, util::Whence) override { return util::Error{"a pipe cannot seek"}; }
+  size_t taken = 0;
+
+ private:
+  size_t pages_;
+  Bytes first_, middle_, last_;
+};
+
+// A packet that never ends would take all memory: one beyond the limit is
+// refused as soon as it passes it (here a limit of 1 MiB; the real one is
+// tried through oggdec).
+TEST(OggReader, RefusesAPacketLongerThanTheLimit) {
+  constexpr size_t kLimit = size_t{1} << 20;
+  const struct {
+    size_t length;
+    std::string error;
+  } cases[] = {
+      {kLimit, ""},
+      {kLimit + 1, "ogg: packet too large"},
+      {100 * kLimit, "ogg: packet too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.length << " bytes");
+    LongPacket source(c.length);
+    oggReader r(source, false, kLimit);
+    auto p = r.NextPacket();
+    EXPECT_EQ(p.ok() ? "" : p.error().message, c.error);
+    if (p.ok()) {
+      EXPECT_EQ(p->size(), c.length);
+    }
+    const size_t pages = kLimit / (255 * 255) + 2;
+    EXPECT_LE(source.taken, pages * static_cast<size_t>(kMaxPageSize)) << "read on past the limit";
+  }
+}
+
 TEST(OggReader, MatchesLiboggStreams) {
   std::vector<size_t> sizes = {70000, 0, 65025, 1};  // two packets over several full pages
   for (uint32_t i = 0, seed = 7; i < 60; ++i) {

@@ -27,4 +27,21 @@ Bytes PageBytes(uint8_t flags, int64_t granule, std::span<const uint8_t> lacing,
   return out;
 }
 
+Bytes PacketsPage(uint8_t flags, int64_t granule, const std::vector<Bytes>& packets, uint32_t serial) {
+  Bytes lacing;
+  Bytes content;
+  for (const Bytes& p : packets) {
+    lacing.insert(lacing.end(), p.size() / 255, 255);
+    lacing.push_back(static_cast<uint8_t>(p.size() % 255));
+    content.insert(content.end(), p.begin(), p.end());
+  }
+  return PageBytes(flags, granule, lacing, content, serial);
+}
+
+Bytes Joined(const std::vector<Bytes>& pieces) {
+  Bytes out;
+  for (const Bytes& p : pieces) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
 }  // namespace oggvorbis::testing

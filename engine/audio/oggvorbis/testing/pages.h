@@ -15,4 +15,13 @@ using Bytes = std::vector<uint8_t>;
 Bytes PageBytes(uint8_t flags, int64_t granule, std::span<const uint8_t> lacing, std::span<const uint8_t> content,
                 uint32_t serial = 0x1234);
 
+// A page of whole packets, each laced to its end.
+Bytes PacketsPage(uint8_t flags, int64_t granule, const std::vector<Bytes>& packets, uint32_t serial);
+
+// The flag of a page that begins a logical stream.
+inline constexpr uint8_t kFirstPage = 2;
+
+// The pieces one after the other.
+Bytes Joined(const std::vector<Bytes>& pieces);
+
 }  // namespace oggvorbis::testing
