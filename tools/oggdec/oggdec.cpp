@@ -4,7 +4,9 @@
 // byte order) to standard output and "channels C rate R frames N" to
 // standard error. A failure is printed instead, naming the file and what is
 // wrong, with exit status 1.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -39,6 +41,12 @@ std::string explain(const util::Error& error) {
   return error.message;
 }
 
+// Says why, as the C library left it in errno.
+util::Error writeError(const std::string& path) {
+  return util::Errorf("oggdec: %s: cannot write the samples to standard output: %s", path.c_str(),
+                      std::strerror(errno));
+}
+
 util::Result<summary> decodeFile(const std::string& path) {
   auto file = util::FileReader::Open(path);
   if (!file.ok()) return util::Errorf("oggdec: cannot %s", file.error().message.c_str());
@@ -55,23 +63,22 @@ util::Result<summary> decodeFile(const std::string& path) {
   std::vector<float> samples(1 << 16);
   for (;;) {
     const oggvorbis::ReadCount c = r.Read(samples);
-    if (std::fwrite(samples.data(), sizeof(float), c.n, stdout) != c.n) {
-      return util::Errorf("oggdec: %s: cannot write the samples to standard output", path.c_str());
-    }
+    if (std::fwrite(samples.data(), sizeof(float), c.n, stdout) != c.n) return writeError(path);
     s.frames += static_cast<long long>(c.n) / s.channels;
     if (c.err.ok()) continue;
-    if (oggvorbis::IsEOF(c.err.error())) {
-      // Only the first of chained streams is decoded; the output must not
-      // pass for the whole file.
-      if (r.StreamsFollow()) {
-        return util::Errorf(
-            "oggdec: %s: the file holds further streams that were not decoded; the first gave %lld frames",
-            path.c_str(), s.frames);
-      }
-      return s;
+    if (!oggvorbis::IsEOF(c.err.error())) {
+      return util::Errorf("oggdec: %s: decoding stopped after %lld frames: %s", path.c_str(), s.frames,
+                          explain(c.err.error()).c_str());
     }
-    return util::Errorf("oggdec: %s: decoding stopped after %lld frames: %s", path.c_str(), s.frames,
-                        explain(c.err.error()).c_str());
+    // Only the first of chained streams is decoded; the output must not
+    // pass for the whole file.
+    if (r.StreamsFollow()) {
+      return util::Errorf(
+          "oggdec: %s: the file holds further streams that were not decoded; the first gave %lld frames",
+          path.c_str(), s.frames);
+    }
+    if (std::fflush(stdout) != 0) return writeError(path);
+    return s;
   }
 }
 
@@ -87,6 +94,7 @@ util::Result<summary> decodeWithinMemory(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::FailWritesPastFileSizeLimit();
   const std::vector<std::string> args = platform::Arguments(argc, argv);
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: oggdec FILE\n");
@@ -97,10 +105,6 @@ int main(int argc, char** argv) {
   const auto decoded = decodeWithinMemory(path);
   if (!decoded.ok()) {
     std::fprintf(stderr, "%s\n", decoded.error().message.c_str());
-    return 1;
-  }
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "oggdec: %s: cannot write the samples to standard output\n", path.c_str());
     return 1;
   }
   std::fprintf(stderr, "channels %d rate %d frames %lld\n", decoded->channels, decoded->rate, decoded->frames);

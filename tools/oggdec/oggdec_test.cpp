@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -159,12 +160,13 @@ TEST(OggdecTest, SaysWhenChainedStreamsWereNotDecoded) {
 
 // oggdec as a shell starts it, in a child: its standard input a pipe that
 // `feed` writes from another process (empty without one), its standard
-// output into `output`, its address space limited.
+// output into `output`, its address space and the files it writes limited.
 struct Confined {
   std::string file = "";
   std::function<void(int fd)> feed = nullptr;
   std::string output = "/dev/null";
   rlim_t addressSpace = RLIM_INFINITY;
+  rlim_t fileSize = RLIM_INFINITY;
 };
 
 // How it ended; `output` holds what it wrote to standard error.
@@ -184,8 +186,10 @@ testsupport::ChildResult RunConfined(const Confined& c) {
     close(in[1]);
     dup2(in[0], STDIN_FILENO);
     dup2(open(c.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-    const rlimit addressSpace{c.addressSpace, c.addressSpace};
-    if (setrlimit(RLIMIT_AS, &addressSpace) != 0) _exit(126);
+    const rlimit addressSpace{c.addressSpace, c.addressSpace}, fileSize{c.fileSize, c.fileSize};
+    if (setrlimit(RLIMIT_AS, &addressSpace) != 0 || setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(126);
+    // As a shell leaves it: a write past the file-size limit ends the process.
+    std::signal(SIGXFSZ, SIG_DFL);
     execl(OGGDEC_PATH, OGGDEC_PATH, c.file.c_str(), nullptr);
     _exit(127);
   });
@@ -204,6 +208,17 @@ void ExpectRefusals(const std::vector<ConfinedCase>& cases) {
     EXPECT_TRUE(r.exited && r.exitCode == 1) << "status " << r.exitCode << ", signal " << r.signal;
     EXPECT_EQ(r.output, c.says + "\n");
   }
+}
+
+TEST(OggdecTest, SaysWhyItCannotWrite) {
+  const std::string good = goodFile();
+  ASSERT_FALSE(good.empty());
+  const std::string cannotWrite = "oggdec: " + good + ": cannot write the samples to standard output: ";
+  ExpectRefusals({
+      {"a full disk", {.file = good, .output = "/dev/full"}, cannotWrite + std::strerror(ENOSPC)},
+      {"a file-size limit", {.file = good, .output = ScratchDir() + "/limited.raw", .fileSize = 64 << 10},
+       cannotWrite + std::strerror(EFBIG)},
+  });
 }
 
 // Writes one packet that never ends, page after page, until the reader has
