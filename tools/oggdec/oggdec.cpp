@@ -17,21 +17,35 @@
 
 namespace {
 
+constexpr char kUsage[] = "usage: oggdec FILE\n";
+constexpr char kHelp[] =
+    "Decodes the Ogg Vorbis file FILE: its interleaved 32-bit float samples go to standard output,\n"
+    "\"channels C rate R frames N\" to standard error.\n";
+
 struct summary {
   int channels = 0;
   int rate = 0;
   long long frames = 0;
 };
 
-// Only a regular file's end is its size: a device such as /dev/zero or a
-// pipe may end nowhere or say nothing of what it holds.
-bool isEmpty(util::FileReader& file) {
-  if (!file.IsRegular()) return false;
-  auto end = file.Seek(0, util::Whence::End);
-  const bool empty = end.ok() && *end == 0;
-  static_cast<void>(file.Seek(0, util::Whence::Start));
-  return empty;
-}
+// Counts the bytes taken from a file, so that one that gives none is called
+// empty whatever its kind: a regular file's size says nothing of what a
+// device, a pipe or /proc gives.
+class countingReader final : public util::ReadSeeker {
+ public:
+  explicit countingReader(util::ReadSeeker& file) : file_(file) {}
+  util::Result<size_t> Read(std::span<uint8_t> out) override {
+    auto n = file_.Read(out);
+    if (n.ok()) taken_ += *n;
+    return n;
+  }
+  util::Result<int64_t> Seek(int64_t offset, util::Whence whence) override { return file_.Seek(offset, whence); }
+  bool gaveNothing() const { return taken_ == 0; }
+
+ private:
+  util::ReadSeeker& file_;
+  size_t taken_ = 0;
+};
 
 // The reader's terse end-of-stream texts, said plainly. The plain end can
 // only stop the opening once the headers are read.
@@ -39,6 +53,17 @@ std::string explain(const util::Error& error) {
   if (oggvorbis::IsEOF(error)) return "no audio after the headers";
   if (error.message == oggvorbis::kUnexpectedEOF) return "the file is cut short (unexpected EOF)";
   return error.message;
+}
+
+util::Error openingError(const std::string& path, const util::Error& error, const countingReader& file) {
+  if (error.message == oggvorbis::kUnexpectedEOF && file.gaveNothing()) {
+    return util::Errorf("oggdec: %s: the file is empty", path.c_str());
+  }
+  if (error.message == oggvorbis::kMultiplexed) {
+    return util::Errorf("oggdec: %s: the file multiplexes several logical streams, which oggdec does not decode",
+                        path.c_str());
+  }
+  return util::Errorf("oggdec: %s: not a readable Ogg Vorbis stream: %s", path.c_str(), explain(error).c_str());
 }
 
 // Says why, as the C library left it in errno.
@@ -50,14 +75,11 @@ util::Error writeError(const std::string& path) {
 util::Result<summary> decodeFile(const std::string& path) {
   auto file = util::FileReader::Open(path);
   if (!file.ok()) return util::Errorf("oggdec: cannot %s", file.error().message.c_str());
-  if (isEmpty(**file)) return util::Errorf("oggdec: %s: the file is empty", path.c_str());
+  countingReader counted(**file);
   // Only a regular file seeks: a device such as /dev/zero would be searched
   // without end for the last page.
-  auto reader = oggvorbis::Reader::NewReader(**file, (*file)->IsRegular());
-  if (!reader.ok()) {
-    return util::Errorf("oggdec: %s: not a readable Ogg Vorbis stream: %s", path.c_str(),
-                        explain(reader.error()).c_str());
-  }
+  auto reader = oggvorbis::Reader::NewReader(counted, (*file)->IsRegular());
+  if (!reader.ok()) return openingError(path, reader.error(), counted);
   oggvorbis::Reader& r = **reader;
   summary s{r.Channels(), r.SampleRate(), 0};
   std::vector<float> samples(1 << 16);
@@ -96,8 +118,12 @@ util::Result<summary> decodeWithinMemory(const std::string& path) {
 int main(int argc, char** argv) {
   platform::FailWritesPastFileSizeLimit();
   const std::vector<std::string> args = platform::Arguments(argc, argv);
+  if (args.size() == 1 && args[0] == "--help") {
+    std::printf("%s%s", kUsage, kHelp);
+    return 0;
+  }
   if (args.size() != 1) {
-    std::fprintf(stderr, "usage: oggdec FILE\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string& path = args[0];

@@ -108,6 +108,10 @@ TEST(OggdecTest, NamesTheFileAndTheFault) {
   } others[] = {
       {missing, "oggdec: cannot open " + missing + ": No such file or directory"},
       {"/dev/zero", "oggdec: /dev/zero: not a readable Ogg Vorbis stream: ogg: missing capture pattern"},
+      // A stream that gives no byte is empty, whatever its kind; one whose
+      // size says 0 may still give bytes.
+      {"/dev/null", "oggdec: /dev/null: the file is empty"},
+      {"/proc/self/status", "oggdec: /proc/self/status: not a readable Ogg Vorbis stream: ogg: missing capture pattern"},
   };
   for (const auto& c : others) {
     SCOPED_TRACE(c.path);
@@ -210,11 +214,12 @@ void ExpectRefusals(const std::vector<ConfinedCase>& cases) {
   }
 }
 
-TEST(OggdecTest, SaysWhyItCannotWrite) {
+TEST(OggdecTest, SaysWhyItCannotWriteOrFindsNothing) {
   const std::string good = goodFile();
   ASSERT_FALSE(good.empty());
   const std::string cannotWrite = "oggdec: " + good + ": cannot write the samples to standard output: ";
   ExpectRefusals({
+      {"an empty pipe", {.file = "/dev/stdin"}, "oggdec: /dev/stdin: the file is empty"},
       {"a full disk", {.file = good, .output = "/dev/full"}, cannotWrite + std::strerror(ENOSPC)},
       {"a file-size limit", {.file = good, .output = ScratchDir() + "/limited.raw", .fileSize = 64 << 10},
        cannotWrite + std::strerror(EFBIG)},

@@ -127,8 +127,14 @@ util::Result<size_t> oggReader::Read(std::span<uint8_t> out) {
 
 util::Status oggReader::readPage() {
   if (auto s = scratch_.read(*this); !s.ok()) return s;
+  multiplexed_ = multiplexed_ || ofAnotherStream(scratch_);
+  openStream_ = scratch_.isLast() ? std::nullopt : std::optional(scratch_.StreamSerialNumber);
   std::swap(currentPage_, scratch_);
   return {};
+}
+
+bool oggReader::ofAnotherStream(const page& next) const {
+  return openStream_.has_value() && next.StreamSerialNumber != *openStream_;
 }
 
 // The current page's first entry is the tail of a packet whose start was not
@@ -186,6 +192,8 @@ util::Status oggReader::nextPage() {
 }
 
 bool oggReader::PageFollows() { return scratch_.read(*this).ok(); }
+
+bool oggReader::Multiplexed() { return multiplexed_ || (openStream_ && PageFollows() && ofAnotherStream(scratch_)); }
 
 util::Status oggReader::Restore() {
   std::array<uint8_t, kRestoreArea> area;

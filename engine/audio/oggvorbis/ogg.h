@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -115,6 +116,12 @@ class oggReader {
   // means another stream follows, as in a file of chained streams.
   bool PageFollows();
 
+  // Whether pages of several logical streams are interleaved, as in a file
+  // of sound and video: one stream's page before another's last. Seen on
+  // the pages read so far or on the whole page after the current one, which
+  // it reads past as PageFollows does.
+  bool Multiplexed();
+
   const page& CurrentPage() const { return currentPage_; }
   // Index in CurrentPage().packets of the next packet to hand out.
   int PacketIndex() const { return packetIndex_; }
@@ -124,6 +131,7 @@ class oggReader {
 
  private:
   util::Status readPage();
+  bool ofAnotherStream(const page& next) const;
   util::Status nextPage();
   void skipLostHead();
   util::Status needSeek() const;
@@ -138,6 +146,10 @@ class oggReader {
   int packetIndex_ = 0;
   bool ready_ = false;
   bool lastPacket_ = false;
+  // The serial number of the logical stream whose pages are being read;
+  // none before the first page and after a page that ends a stream.
+  std::optional<uint32_t> openStream_;
+  bool multiplexed_ = false;
   // A packet begun on earlier pages, joined piece by piece.
   std::vector<uint8_t> joined_;
   // currentPage_'s remainder is joined_ itself, not a view of its content.

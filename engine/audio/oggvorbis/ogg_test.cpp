@@ -21,6 +21,7 @@ struct TestPage {
   int64_t granule = 0;
   std::vector<uint8_t> lacing;
   char fill = 'a';
+  uint32_t serial = 0x1234;
 };
 
 constexpr uint8_t kCont = pageHeader::kContinued;
@@ -31,7 +32,7 @@ using testing::PageBytes;
 Bytes PageBytes(const TestPage& p) {
   size_t size = 0;
   for (uint8_t v : p.lacing) size += v;
-  return PageBytes(p.flags, p.granule, p.lacing, Bytes(size, static_cast<uint8_t>(p.fill)));
+  return PageBytes(p.flags, p.granule, p.lacing, Bytes(size, static_cast<uint8_t>(p.fill)), p.serial);
 }
 
 Bytes StreamBytes(const std::vector<TestPage>& pages) {
@@ -381,6 +382,39 @@ TEST(OggReader, RefusesAPacketLongerThanTheLimit) {
     }
     const size_t pages = kLimit / (255 * 255) + 2;
     EXPECT_LE(source.taken, pages * static_cast<size_t>(kMaxPageSize)) << "read on past the limit";
+  }
+}
+
+// A file of sound and video interleaves the pages of its logical streams;
+// chained streams follow one another, each after the other's last page.
+TEST(OggReader, TellsInterleavedStreams) {
+  constexpr uint8_t kFirst = testing::kFirstPage;
+  const std::vector<TestPage> alternating = {
+      {kFirst, 0, {3}, 'a', 1}, {kFirst, 0, {3}, 'b', 2}, {0, 9, {3}, 'c', 1}, {kLast, 9, {3}, 'd', 2}};
+  const std::vector<TestPage> chained = {
+      {kFirst, 0, {3}, 'a', 1}, {kLast, 9, {3}, 'b', 1}, {kFirst, 0, {3}, 'c', 2}, {kLast, 9, {3}, 'd', 2}};
+  const std::vector<TestPage> single = {{kFirst, 0, {3}, 'a'}, {0, 5, {3}, 'b'}, {kLast, 9, {3}, 'c'}};
+  const struct {
+    const char* name;
+    std::vector<TestPage> pages;
+    int packetsRead;
+    bool multiplexed;
+  } cases[] = {
+      {"one stream, at its start", single, 1, false},
+      {"one stream, to its end", single, 3, false},
+      {"alternating pages, all read", alternating, 4, true},
+      {"alternating pages, the first read", alternating, 1, true},
+      {"chained streams, inside the first", chained, 1, false},
+      {"chained streams, at the first's last page", chained, 2, false},
+      {"chained streams, all read", chained, 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes stream = StreamBytes(c.pages);
+    util::MemoryReader source(stream);
+    oggReader r(source);
+    for (int i = 0; i < c.packetsRead; ++i) ASSERT_TRUE(r.NextPacket().ok());
+    EXPECT_EQ(r.Multiplexed(), c.multiplexed);
   }
 }
 

@@ -24,6 +24,10 @@ struct ReadCount {
   util::Status err;
 };
 
+// NewReader's error for a file whose logical streams are interleaved: it
+// reads one stream alone.
+inline constexpr char kMultiplexed[] = "oggvorbis: several logical streams are multiplexed";
+
 // One stream, used by one thread at a time.
 class Reader {
  public:

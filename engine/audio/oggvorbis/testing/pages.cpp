@@ -4,6 +4,7 @@
 
 #include "audio/oggvorbis/crc.h"
 #include "audio/oggvorbis/ogg.h"
+#include "audio/vorbis/testing/handmade.h"
 
 namespace oggvorbis::testing {
 namespace {
@@ -36,6 +37,27 @@ Bytes PacketsPage(uint8_t flags, int64_t granule, const std::vector<Bytes>& pack
     content.insert(content.end(), p.begin(), p.end());
   }
   return PageBytes(flags, granule, lacing, content, serial);
+}
+
+int64_t HandmadeStream::FramesUpTo(size_t page) {
+  if (page < 2) return 0;
+  const auto packets = static_cast<int64_t>(page - 1) * kPacketsPerPage;
+  return (packets - 1) * kFramesPerPacket;
+}
+
+HandmadeStream MakeHandmadeStream(uint32_t serial, int audioPages) {
+  using namespace vorbis::testing;
+  HandmadeStream s;
+  s.pages.push_back(PacketsPage(kFirstPage, 0, {Identification(2, 0xB8)}, serial));
+  const std::vector<MappingSpec> oneSubmap = {{{}, {{0, 0}}, {}}};
+  s.pages.push_back(PacketsPage(0, 0, {Comments(), SetupHeader(oneSubmap, 1)}, serial));
+  const std::vector<int> shortBlocks(HandmadeStream::kPacketsPerPage, 0);
+  for (int i = 0; i < audioPages; ++i) {
+    const size_t page = s.pages.size();
+    const uint8_t flags = i + 1 == audioPages ? pageHeader::kLast : 0;
+    s.pages.push_back(PacketsPage(flags, HandmadeStream::FramesUpTo(page), AudioPackets(shortBlocks, 0, 1), serial));
+  }
+  return s;
 }
 
 Bytes Joined(const std::vector<Bytes>& pieces) {

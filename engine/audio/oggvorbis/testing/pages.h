@@ -1,5 +1,6 @@
-// Test support: Ogg pages written byte by byte with their checksum; no
-// library needed, so on every system.
+// Test support: Ogg pages written byte by byte with their checksum, and a
+// hand-made Vorbis stream laid on them; no library needed, so on every
+// system.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,19 @@ Bytes PacketsPage(uint8_t flags, int64_t granule, const std::vector<Bytes>& pack
 
 // The flag of a page that begins a logical stream.
 inline constexpr uint8_t kFirstPage = 2;
+
+// A stereo 44.1 kHz Vorbis stream of silence, page by page: the
+// identification header (flagged first-of-stream), the other two headers,
+// then `audioPages` pages of kPacketsPerPage short blocks, the last flagged
+// last-of-stream.
+struct HandmadeStream {
+  static constexpr int kPacketsPerPage = 4;
+  static constexpr int kFramesPerPacket = 128;  // the first packet's none
+  std::vector<Bytes> pages;
+  // Frames the pages up to and including `page` decode to.
+  static int64_t FramesUpTo(size_t page);
+};
+HandmadeStream MakeHandmadeStream(uint32_t serial, int audioPages);
 
 // The pieces one after the other.
 Bytes Joined(const std::vector<Bytes>& pieces);
