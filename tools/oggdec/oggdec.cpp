@@ -3,7 +3,8 @@
 // the first and last pages put them), writes the interleaved 32-bit float samples (native
 // byte order) to standard output and "channels C rate R frames N" to
 // standard error. A failure is printed instead, naming the file and what is
-// wrong, with exit status 1.
+// wrong, with exit status 1. A stream whose bytes end between pages, before
+// the page that ends it, decodes with status 0 and a line that says so.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@ struct summary {
   int channels = 0;
   int rate = 0;
   long long frames = 0;
+  bool endsWithoutLastPage = false;
 };
 
 // Counts the bytes taken from a file, so that one that gives none is called
@@ -100,6 +102,7 @@ util::Result<summary> decodeFile(const std::string& path) {
           path.c_str(), s.frames);
     }
     if (std::fflush(stdout) != 0) return writeError(path);
+    s.endsWithoutLastPage = !r.EndedOnLastPage();
     return s;
   }
 }
@@ -132,6 +135,13 @@ int main(int argc, char** argv) {
   if (!decoded.ok()) {
     std::fprintf(stderr, "%s\n", decoded.error().message.c_str());
     return 1;
+  }
+  // Other decoders take such a file silently as whole; the status stays
+  // that of a whole decode.
+  if (decoded->endsWithoutLastPage) {
+    std::fprintf(stderr,
+                 "oggdec: %s: the stream ends without its last page after %lld frames (the file may be cut short)\n",
+                 path.c_str(), decoded->frames);
   }
   std::fprintf(stderr, "channels %d rate %d frames %lld\n", decoded->channels, decoded->rate, decoded->frames);
   return 0;

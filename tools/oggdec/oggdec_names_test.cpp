@@ -103,6 +103,7 @@ TEST(OggdecStreams, SaysWhatIsWrongWithTheStream) {
   videoSecond.insert(videoSecond.begin() + 1, video);
 
   const int64_t whole = HandmadeStream::FramesUpTo(last);
+  const int64_t cut = HandmadeStream::FramesUpTo(last - 1);
   const auto summary = [](int64_t frames) { return "channels 2 rate 44100 frames " + std::to_string(frames) + "\n"; };
   const std::string multiplexed =
       "oggdec: {file}: the file multiplexes several logical streams, which oggdec does not decode\n";
@@ -115,6 +116,11 @@ TEST(OggdecStreams, SaysWhatIsWrongWithTheStream) {
   } cases[] = {
       {"whole.ogg", Joined(sound.pages), 0, summary(whole), whole},
       {"empty.ogg", {}, 1, "oggdec: {file}: the file is empty\n", 0},
+      // Status 0, as other decoders end such a file, but with a line that says so.
+      {"cut_between_pages.ogg", Joined({sound.pages.begin(), sound.pages.end() - 1}), 0,
+       "oggdec: {file}: the stream ends without its last page after " + std::to_string(cut) +
+           " frames (the file may be cut short)\n" + summary(cut),
+       cut},
       {"alternating_streams.ogg", Joined(alternating), 1, multiplexed, 0},
       {"video_first.ogg", Joined(videoFirst), 1, multiplexed, 0},
       {"video_second.ogg", Joined(videoSecond), 1, multiplexed, 0},

@@ -48,6 +48,11 @@ class Reader {
   // Read has delivered the stream to its end; Read still reports the end.
   bool StreamsFollow();
 
+  // Whether the end that Read reported is the page that ends the stream,
+  // rather than the bytes running out between pages, as when a file is cut
+  // short at a page boundary.
+  bool EndedOnLastPage() const { return r_.LastPacket(); }
+
   int Channels() const { return dec_.Channels(); }
   int SampleRate() const { return dec_.SampleRate(); }
   const vorbis::Bitrate& Bitrate() const { return dec_.Bitrate; }
