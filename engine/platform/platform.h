@@ -33,6 +33,12 @@ void ReopenClosedStandardStreams();
 // is its work keeps the usual end of a filter and does not call it.
 void UseStandardStreamsForLogOnly();
 
+// A write past the process's file-size limit (ulimit -f) fails with EFBIG,
+// "File too large", like any other failed write, instead of ending the
+// process with a core dump (Linux ignores SIGXFSZ; Windows has no such
+// limit). Call first in main.
+void FailWritesPastFileSizeLimit();
+
 // Standard output carries the bytes as written, for programs that write
 // binary data there (Windows would turn "\n" into "\r\n").
 void UseBinaryStandardOutput();

@@ -42,6 +42,8 @@ void UseStandardStreamsForLogOnly() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+void FailWritesPastFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
+
 void UseBinaryStandardOutput() {}
 
 std::vector<std::string> Arguments(int argc, char** argv) { return {argv + std::min(argc, 1), argv + argc}; }

@@ -76,6 +76,9 @@ void ReopenClosedStandardStreams() {
 // A write to a pipe without a reader fails with an error here; no signal.
 void UseStandardStreamsForLogOnly() { ReopenClosedStandardStreams(); }
 
+// Windows has no file-size limit of a process, nor its signal.
+void FailWritesPastFileSizeLimit() {}
+
 void UseBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
 std::vector<std::string> Arguments(int, char**) {

@@ -114,7 +114,8 @@ util::Status page::readContent(oggReader& r) {
   return {};
 }
 
-oggReader::oggReader(util::ReadSeeker& source, bool canSeek) : source_(source), canSeek_(canSeek) {}
+oggReader::oggReader(util::ReadSeeker& source, bool canSeek, size_t maxPacketSize)
+    : source_(source), canSeek_(canSeek), maxPacketSize_(maxPacketSize) {}
 
 util::Result<size_t> oggReader::Read(std::span<uint8_t> out) {
   if (buffer_.empty()) return source_.Read(out);
@@ -126,8 +127,14 @@ util::Result<size_t> oggReader::Read(std::span<uint8_t> out) {
 
 util::Status oggReader::readPage() {
   if (auto s = scratch_.read(*this); !s.ok()) return s;
+  multiplexed_ = multiplexed_ || ofAnotherStream(scratch_);
+  openStream_ = scratch_.isLast() ? std::nullopt : std::optional(scratch_.StreamSerialNumber);
   std::swap(currentPage_, scratch_);
   return {};
+}
+
+bool oggReader::ofAnotherStream(const page& next) const {
+  return openStream_.has_value() && next.StreamSerialNumber != *openStream_;
 }
 
 // The current page's first entry is the tail of a packet whose start was not
@@ -174,6 +181,10 @@ util::Status oggReader::nextPage() {
   skipLostHead();
   if (joined_.empty()) return {};
   auto& first = currentPage_.packets.front();
+  if (joined_.size() + first.size() > maxPacketSize_) {
+    ready_ = false;
+    return util::Error{"ogg: packet too large"};
+  }
   joined_.insert(joined_.end(), first.begin(), first.end());
   first = joined_;
   remainderJoined_ = currentPage_.packetCount == 0;
@@ -181,6 +192,8 @@ util::Status oggReader::nextPage() {
 }
 
 bool oggReader::PageFollows() { return scratch_.read(*this).ok(); }
+
+bool oggReader::Multiplexed() { return multiplexed_ || (openStream_ && PageFollows() && ofAnotherStream(scratch_)); }
 
 util::Status oggReader::Restore() {
   std::array<uint8_t, kRestoreArea> area;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,10 @@ bool IsEOF(const util::Error& error);
 inline constexpr int kPageHeaderSize = 27;
 // Header, 255 lacing values of 255 bytes each.
 inline constexpr int kMaxPageSize = kPageHeaderSize + 255 + 255 * 255;
+// The longest packet taken. Far above any real one (a comment header with
+// embedded pictures is a few MiB), so that a packet that never ends cannot
+// take all memory.
+inline constexpr size_t kMaxPacketSize = size_t{64} << 20;
 
 // The 27 header bytes of a page, in file order.
 struct pageHeader {
@@ -77,8 +82,8 @@ struct page : pageHeader {
 class oggReader {
  public:
   // `source` must outlive the reader; LastPosition and SeekPageBefore need
-  // `canSeek`.
-  explicit oggReader(util::ReadSeeker& source, bool canSeek = true);
+  // `canSeek`. Packets longer than `maxPacketSize` are refused.
+  explicit oggReader(util::ReadSeeker& source, bool canSeek = true, size_t maxPacketSize = kMaxPacketSize);
   oggReader(const oggReader&) = delete;
   oggReader& operator=(const oggReader&) = delete;
 
@@ -87,7 +92,8 @@ class oggReader {
 
   // The next complete packet. Its bytes stay valid until the next call.
   // After an error the reader goes on with the page after the bad one,
-  // skipping the rest of a packet whose start it lost.
+  // skipping the rest of a packet whose start it lost. A packet longer than
+  // the reader's limit is "ogg: packet too large".
   util::Result<std::span<const uint8_t>> NextPacket();
 
   // Moves the read position to the next capture pattern.
@@ -110,6 +116,12 @@ class oggReader {
   // means another stream follows, as in a file of chained streams.
   bool PageFollows();
 
+  // Whether pages of several logical streams are interleaved, as in a file
+  // of sound and video: one stream's page before another's last. Seen on
+  // the pages read so far or on the whole page after the current one, which
+  // it reads past as PageFollows does.
+  bool Multiplexed();
+
   const page& CurrentPage() const { return currentPage_; }
   // Index in CurrentPage().packets of the next packet to hand out.
   int PacketIndex() const { return packetIndex_; }
@@ -119,6 +131,7 @@ class oggReader {
 
  private:
   util::Status readPage();
+  bool ofAnotherStream(const page& next) const;
   util::Status nextPage();
   void skipLostHead();
   util::Status needSeek() const;
@@ -126,12 +139,17 @@ class oggReader {
 
   util::ReadSeeker& source_;
   bool canSeek_;
+  size_t maxPacketSize_;
   std::vector<uint8_t> buffer_;
   page currentPage_;
   page scratch_;  // pages are read here and become current only when whole
   int packetIndex_ = 0;
   bool ready_ = false;
   bool lastPacket_ = false;
+  // The serial number of the logical stream whose pages are being read;
+  // none before the first page and after a page that ends a stream.
+  std::optional<uint32_t> openStream_;
+  bool multiplexed_ = false;
   // A packet begun on earlier pages, joined piece by piece.
   std::vector<uint8_t> joined_;
   // currentPage_'s remainder is joined_ itself, not a view of its content.

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <string>
 
-#include "audio/oggvorbis/crc.h"
+#include "audio/oggvorbis/testing/pages.h"
 
 namespace oggvorbis {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testing::Bytes;
 
 // ---- Hand-built pages -------------------------------------------------------
 
@@ -21,31 +21,18 @@ struct TestPage {
   int64_t granule = 0;
   std::vector<uint8_t> lacing;
   char fill = 'a';
+  uint32_t serial = 0x1234;
 };
 
 constexpr uint8_t kCont = pageHeader::kContinued;
 constexpr uint8_t kLast = pageHeader::kLast;
 
-void PutLittleEndian(Bytes& out, size_t at, uint64_t v, int width) {
-  for (int i = 0; i < width; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-Bytes PageBytes(uint8_t flags, int64_t granule, std::span<const uint8_t> lacing, std::span<const uint8_t> content) {
-  Bytes out(kPageHeaderSize + lacing.size() + content.size(), 0);
-  std::copy_n("OggS", 4, out.begin());
-  out[5] = flags;
-  PutLittleEndian(out, 6, static_cast<uint64_t>(granule), 8);
-  PutLittleEndian(out, 14, 0x1234, 4);
-  out[26] = static_cast<uint8_t>(lacing.size());
-  std::copy(content.begin(), content.end(), std::copy(lacing.begin(), lacing.end(), out.begin() + kPageHeaderSize));
-  PutLittleEndian(out, 22, crcUpdate(0, out), 4);
-  return out;
-}
+using testing::PageBytes;
 
 Bytes PageBytes(const TestPage& p) {
   size_t size = 0;
   for (uint8_t v : p.lacing) size += v;
-  return PageBytes(p.flags, p.granule, p.lacing, Bytes(size, static_cast<uint8_t>(p.fill)));
+  return PageBytes(p.flags, p.granule, p.lacing, Bytes(size, static_cast<uint8_t>(p.fill)), p.serial);
 }
 
 Bytes StreamBytes(const std::vector<TestPage>& pages) {
@@ -337,6 +324,100 @@ TEST(OggReader, LastPacketOfLastPage) {
   EXPECT_TRUE(IsEOF(after.error()));
 }
 
+// One packet of `length` bytes, laced over as many pages as it takes, made
+// as they are read: a packet far longer than memory costs nothing to feed.
+class LongPacket final : public util::ReadSeeker {
+ public:
+  explicit LongPacket(size_t length) {
+    const std::vector<uint8_t> full(255, 255);
+    const Bytes content(255 * 255, 'p');
+    first_ = PageBytes(0, -1, full, content);
+    middle_ = PageBytes(kCont, -1, full, content);
+    const size_t lacingValues = length / 255 + 1;
+    pages_ = (lacingValues + 254) / 255;
+    std::vector<uint8_t> rest(lacingValues - (pages_ - 1) * 255, 255);
+    rest.back() = static_cast<uint8_t>(length % 255);
+    last_ = PageBytes(kCont | kLast, 1, rest, Bytes(255 * (rest.size() - 1) + rest.back(), 'p'));
+  }
+  util::Result<size_t> Read(std::span<uint8_t> out) override {
+    const size_t page = taken / first_.size();
+    if (page >= pages_) return size_t{0};
+    const Bytes& bytes = page == 0 ? first_ : page + 1 == pages_ ? last_ : middle_;
+    const size_t at = taken % first_.size();
+    const size_t n = std::min(out.size(), bytes.size() - at);
+    std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(at), n, out.begin());
+    // The last page may be shorter; the count runs on in whole pages.
+    taken += at + n == bytes.size() ? first_.size() - at : n;
+    return n;
+  }
+  util::Result<int64_t> Seek(int64_t, util::Whence) override { return util::Error{"a pipe cannot seek"}; }
+  size_t taken = 0;
+
+ private:
+  size_t pages_;
+  Bytes first_, middle_, last_;
+};
+
+// A packet that never ends would take all memory: one beyond the limit is
+// refused as soon as it passes it (here a limit of 1 MiB; the real one is
+// tried through oggdec).
+TEST(OggReader, RefusesAPacketLongerThanTheLimit) {
+  constexpr size_t kLimit = size_t{1} << 20;
+  const struct {
+    size_t length;
+    std::string error;
+  } cases[] = {
+      {kLimit, ""},
+      {kLimit + 1, "ogg: packet too large"},
+      {100 * kLimit, "ogg: packet too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.length << " bytes");
+    LongPacket source(c.length);
+    oggReader r(source, false, kLimit);
+    auto p = r.NextPacket();
+    EXPECT_EQ(p.ok() ? "" : p.error().message, c.error);
+    if (p.ok()) {
+      EXPECT_EQ(p->size(), c.length);
+    }
+    const size_t pages = kLimit / (255 * 255) + 2;
+    EXPECT_LE(source.taken, pages * static_cast<size_t>(kMaxPageSize)) << "read on past the limit";
+  }
+}
+
+// A file of sound and video interleaves the pages of its logical streams;
+// chained streams follow one another, each after the other's last page.
+TEST(OggReader, TellsInterleavedStreams) {
+  constexpr uint8_t kFirst = testing::kFirstPage;
+  const std::vector<TestPage> alternating = {
+      {kFirst, 0, {3}, 'a', 1}, {kFirst, 0, {3}, 'b', 2}, {0, 9, {3}, 'c', 1}, {kLast, 9, {3}, 'd', 2}};
+  const std::vector<TestPage> chained = {
+      {kFirst, 0, {3}, 'a', 1}, {kLast, 9, {3}, 'b', 1}, {kFirst, 0, {3}, 'c', 2}, {kLast, 9, {3}, 'd', 2}};
+  const std::vector<TestPage> single = {{kFirst, 0, {3}, 'a'}, {0, 5, {3}, 'b'}, {kLast, 9, {3}, 'c'}};
+  const struct {
+    const char* name;
+    std::vector<TestPage> pages;
+    int packetsRead;
+    bool multiplexed;
+  } cases[] = {
+      {"one stream, at its start", single, 1, false},
+      {"one stream, to its end", single, 3, false},
+      {"alternating pages, all read", alternating, 4, true},
+      {"alternating pages, the first read", alternating, 1, true},
+      {"chained streams, inside the first", chained, 1, false},
+      {"chained streams, at the first's last page", chained, 2, false},
+      {"chained streams, all read", chained, 4, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes stream = StreamBytes(c.pages);
+    util::MemoryReader source(stream);
+    oggReader r(source);
+    for (int i = 0; i < c.packetsRead; ++i) ASSERT_TRUE(r.NextPacket().ok());
+    EXPECT_EQ(r.Multiplexed(), c.multiplexed);
+  }
+}
+
 TEST(OggReader, MatchesLiboggStreams) {
   std::vector<size_t> sizes = {70000, 0, 65025, 1};  // two packets over several full pages
   for (uint32_t i = 0, seed = 7; i < 60; ++i) {
@@ -347,7 +428,7 @@ TEST(OggReader, MatchesLiboggStreams) {
     const Packetised ref(sizes);
     const Bytes stream = LiboggStream(ref, fill);
     for (bool trickle : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "fill " << fill << (trickle ? ", short reads" : ""));
+      SCOPED_TRACE(::testing::Message() << "fill " << fill << (trickle ? ", short reads" : ""));
       util::MemoryReader memory(stream);
       TrickleReader slow(stream);
       oggReader r(trickle ? static_cast<util::ReadSeeker&>(slow) : memory);
@@ -373,7 +454,7 @@ TEST(OggReader, MatchesLiboggStreams) {
 TEST(OggReader, EveryTruncation) {
   const Reference& ref = SmallReference();
   for (size_t cut = 0; cut <= ref.bytes.size(); ++cut) {
-    SCOPED_TRACE(testing::Message() << "cut at " << cut);
+    SCOPED_TRACE(::testing::Message() << "cut at " << cut);
     int whole = 0;
     bool atBoundary = cut == 0;
     for (const auto& p : ref.pages) {
@@ -398,7 +479,7 @@ TEST(OggReader, EveryTruncation) {
 TEST(OggReader, EveryByteFlipped) {
   const Reference& ref = SmallReference();
   for (size_t at = 0; at < ref.bytes.size(); ++at) {
-    SCOPED_TRACE(testing::Message() << "byte " << at);
+    SCOPED_TRACE(::testing::Message() << "byte " << at);
     int damaged = 0;
     while (ref.pages[static_cast<size_t>(damaged)].offset + ref.pages[static_cast<size_t>(damaged)].size <= at) {
       ++damaged;
@@ -446,7 +527,7 @@ TEST(OggReader, RestoreFindsTheNextPage) {
   const Bytes page = PageBytes({0, 9, {3}, 'a'});
   // Garbage lengths that put the pattern at, across and after 1,024-byte reads.
   for (size_t garbage : {0, 1, 1021, 1022, 1023, 1024, 3000}) {
-    SCOPED_TRACE(testing::Message() << garbage << " bytes before the page");
+    SCOPED_TRACE(::testing::Message() << garbage << " bytes before the page");
     Bytes stream(garbage, 'O');
     stream.insert(stream.end(), page.begin(), page.end());
     util::MemoryReader source(stream);
@@ -513,7 +594,7 @@ TEST(OggReader, LastPosition) {
 TEST(OggReader, LastPositionOfEveryTruncation) {
   const Reference& ref = SmallReference();
   for (size_t cut = 0; cut <= ref.bytes.size(); ++cut) {
-    SCOPED_TRACE(testing::Message() << "cut at " << cut);
+    SCOPED_TRACE(::testing::Message() << "cut at " << cut);
     bool inHeader = cut < 4;
     int64_t position = 0;
     for (const auto& p : ref.pages) {
@@ -553,7 +634,7 @@ TEST(OggReader, SeekPageBeforeEveryTarget) {
   ASSERT_EQ(ReadPackets(r).packets.size(), ref.packets.size());
   ASSERT_TRUE(r.LastPacket());
   for (int64_t target = 0; target < ref.LastGranule(); target += 10) {
-    SCOPED_TRACE(testing::Message() << "target " << target);
+    SCOPED_TRACE(::testing::Message() << "target " << target);
     size_t candidate = 0;
     for (size_t p = 0; p < ref.pages.size() && ref.pages[p].granule <= target; ++p) {
       const int ended = ref.pages[p].packetsEnded - (p == 0 ? 0 : ref.pages[p - 1].packetsEnded);
@@ -590,7 +671,7 @@ TEST(OggReader, SeekPageBeforeSkipsCorruptCandidates) {
       {-1, {5}, {"bbbbb", "ccccc"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "granule " << c.granule << ", " << c.lacing.size() << " lacing values");
+    SCOPED_TRACE(::testing::Message() << "granule " << c.granule << ", " << c.lacing.size() << " lacing values");
     const Bytes stream = StreamBytes({{0, 0, {5}, 'a'}, {0, c.granule, c.lacing, 'b'}, {kCont | kLast, 1000, {5}, 'c'}});
     util::MemoryReader source(stream);
     oggReader r(source);

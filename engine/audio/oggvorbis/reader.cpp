@@ -35,7 +35,12 @@ Reader::Reader(util::ReadSeeker& stream, bool canSeek) : stream_(stream), canSee
 
 util::Result<std::unique_ptr<Reader>> Reader::NewReader(util::ReadSeeker& stream, bool canSeek) {
   std::unique_ptr<Reader> reader(new Reader(stream, canSeek));
-  if (auto s = reader->init(); !s.ok()) return s.error();
+  if (auto s = reader->init(); !s.ok()) {
+    // Another stream's packets among the headers cause whichever error came
+    // first; the interleaving is what is wrong.
+    if (reader->r_.Multiplexed()) return util::Error{kMultiplexed};
+    return s.error();
+  }
   return reader;
 }
 

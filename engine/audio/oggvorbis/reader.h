@@ -24,6 +24,10 @@ struct ReadCount {
   util::Status err;
 };
 
+// NewReader's error for a file whose logical streams are interleaved: it
+// reads one stream alone.
+inline constexpr char kMultiplexed[] = "oggvorbis: several logical streams are multiplexed";
+
 // One stream, used by one thread at a time.
 class Reader {
  public:
@@ -43,6 +47,11 @@ class Reader {
   // streams, chained after it, which the reader does not play. Call once
   // Read has delivered the stream to its end; Read still reports the end.
   bool StreamsFollow();
+
+  // Whether the end that Read reported is the page that ends the stream,
+  // rather than the bytes running out between pages, as when a file is cut
+  // short at a page boundary.
+  bool EndedOnLastPage() const { return r_.LastPacket(); }
 
   int Channels() const { return dec_.Channels(); }
   int SampleRate() const { return dec_.SampleRate(); }

@@ -49,7 +49,8 @@ util::Status Decoder::ReadHeader(std::span<const uint8_t> packet) {
         return util::Error{"vorbis: unknown header type"};
     }
   } catch (const std::bad_alloc&) {
-    return decodingError();
+    // A header within the setup's budget can still ask for more than the machine has.
+    return util::Error{"vorbis: out of memory"};
   }
 }
 
