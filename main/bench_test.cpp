@@ -98,14 +98,16 @@ TEST(Benchmarks, EndWithStatus1SayingWhatFailed) {
   } cases[] = {
       {kFrames, "--rounds 1 --against " + bench::ShellQuoted(missing) + frames,
        "frames_bench: a run of " + missing + " failed: exit status 127\n"},
-      {kFrames, "--rounds 1 --against /bin/false" + frames, "frames_bench: a run of /bin/false failed: exit status 1\n"},
+      {kFrames, "--rounds 1 --against /bin/false" + frames,
+       "frames_bench: a run of /bin/false failed: exit status 1\n"},
       {kFrames, "--moment 0 --dump " + bench::ShellQuoted(missing) + frames,
        "frames_bench: cannot write " + missing + "/moment-00.png: No such file or directory\n"},
       {kFrames, "--moment 0 --dump " + bench::ShellQuoted(full.string()) + frames,
        "frames_bench: cannot write " + full.string() + "/moment-00.png: No space left on device\n"},
       {kFrames, "--diff " + bench::ShellQuoted(missing) + " " + bench::ShellQuoted(missing),
        "moment  0: cannot open " + missing + "/moment-00.png: No such file or directory\n"},
-      {kStartup, "--runs 1 --baseline " + bench::ShellQuoted(missing), "run 1 (baseline, default) failed: exit status 127\n"},
+      {kStartup, "--runs 1 --baseline " + bench::ShellQuoted(missing),
+       "run 1 (baseline, default) failed: exit status 127\n"},
   };
   for (const auto& c : cases) {
     const std::string shown = std::string(c.program.name) + " " + c.args;
@@ -116,14 +118,16 @@ TEST(Benchmarks, EndWithStatus1SayingWhatFailed) {
   }
 }
 
-// The library says at its unloading what was left open.
+// Counted by the library preloaded ahead of OpenAL, which says at the
+// process's end how many devices were left open.
 TEST(FramesBench, ClosesTheAudioDeviceBeforeItEnds) {
-  const auto r =
-      RunMerged("ALSOFT_DRIVERS=null " + bench::ShellQuoted(kFrames.path) + " --moment 0 --frames 1 --size 64x36");
+  const std::string preload = "LD_PRELOAD=" + bench::ShellQuoted(OPEN_AUDIO_DEVICES) + "${LD_PRELOAD:+:$LD_PRELOAD}";
+  const auto r = RunMerged("ALSOFT_DRIVERS=null " + preload + " " + bench::ShellQuoted(kFrames.path) +
+                           " --moment 0 --frames 1 --size 64x36");
   ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("moment  0 scene  0 "), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.find("not closed"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("audio_devices_open_at_exit=0\n"), std::string::npos) << r.output;
 }
 
 // A child to hide that the scene lacks is known only once the demo is
