@@ -1,6 +1,7 @@
 // The benchmarks as command-line programs: what they refuse, how the frame
-// benchmark leaves the audio device, and the copies of other builds they
-// run, found through paths that the shell would split.
+// benchmark leaves the audio device, the copies of other builds they run,
+// found through paths that the shell would split, and the runs, writes and
+// reads that fail.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,14 +75,59 @@ TEST(Benchmarks, RefuseACommandLineTheyCannotReadWholly) {
   }
 }
 
-// The library says at its unloading what was left open.
+// A folder made anew for a test, empty.
+std::filesystem::path FreshDir(const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// A run of the other build that fails (one that is not there, one that
+// ends with an error), a picture that cannot be written (no folder, a full
+// device) or read: status 1 and a line saying which.
+TEST(Benchmarks, EndWithStatus1SayingWhatFailed) {
+  const std::string missing = (FreshDir("bench-missing") / "build").string();
+  const std::filesystem::path full = FreshDir("bench-full");
+  std::filesystem::create_symlink("/dev/full", full / "moment-00.png");
+  const std::string frames = " --frames 1 --size 64x36";
+  const struct {
+    const Program& program;
+    std::string args;
+    std::string says;
+  } cases[] = {
+      {kFrames, "--rounds 1 --against " + bench::ShellQuoted(missing) + frames,
+       "frames_bench: a run of " + missing + " failed: exit status 127\n"},
+      {kFrames, "--rounds 1 --against /bin/false" + frames,
+       "frames_bench: a run of /bin/false failed: exit status 1\n"},
+      {kFrames, "--moment 0 --dump " + bench::ShellQuoted(missing) + frames,
+       "frames_bench: cannot write " + missing + "/moment-00.png: No such file or directory\n"},
+      {kFrames, "--moment 0 --dump " + bench::ShellQuoted(full.string()) + frames,
+       "frames_bench: cannot write " + full.string() + "/moment-00.png: No space left on device\n"},
+      {kFrames, "--diff " + bench::ShellQuoted(missing) + " " + bench::ShellQuoted(missing),
+       "moment  0: cannot open " + missing + "/moment-00.png: No such file or directory\n"},
+      {kStartup, "--runs 1 --baseline " + bench::ShellQuoted(missing),
+       "run 1 (baseline, default) failed: exit status 127\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = std::string(c.program.name) + " " + c.args;
+    const auto r = RunMerged("ALSOFT_DRIVERS=null " + bench::ShellQuoted(c.program.path) + " " + c.args);
+    ASSERT_TRUE(r.exited) << shown << ": signal " << r.signal << "\n" << r.output;
+    EXPECT_EQ(r.exitCode, 1) << shown << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << shown << "\n" << r.output;
+  }
+}
+
+// Counted by the library preloaded ahead of OpenAL, which says at the
+// process's end how many devices were left open.
 TEST(FramesBench, ClosesTheAudioDeviceBeforeItEnds) {
-  const auto r =
-      RunMerged("ALSOFT_DRIVERS=null " + bench::ShellQuoted(kFrames.path) + " --moment 0 --frames 1 --size 64x36");
+  const std::string preload = "LD_PRELOAD=" + bench::ShellQuoted(OPEN_AUDIO_DEVICES) + "${LD_PRELOAD:+:$LD_PRELOAD}";
+  const auto r = RunMerged("ALSOFT_DRIVERS=null " + preload + " " + bench::ShellQuoted(kFrames.path) +
+                           " --moment 0 --frames 1 --size 64x36");
   ASSERT_TRUE(r.exited) << "signal " << r.signal << "\n" << r.output;
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("moment  0 scene  0 "), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.find("not closed"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("audio_devices_open_at_exit=0\n"), std::string::npos) << r.output;
 }
 
 // A child to hide that the scene lacks is known only once the demo is

@@ -1,4 +1,6 @@
-// Read access to a demo's state, for its tests.
+// Read access to a demo's state, for its tests, and for the moment player
+// (frames.cpp) that the frame benchmark and the pixel test share: it
+// follows the timeline to reach each moment.
 #pragma once
 
 #include "demo.h"

@@ -9,19 +9,16 @@
 #include <AL/alc.h>
 #include <dlfcn.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 #include "demo.h"
 #include "platform/platform.h"
+#include "testsupport/allocation_limit.h"
 
 namespace {
-
-std::atomic<size_t> allocationLimit{SIZE_MAX};
 
 bool MusicPlaying() {
   for (ALuint source = 1; source <= 16; ++source) {
@@ -32,35 +29,7 @@ bool MusicPlaying() {
   return false;
 }
 
-void* Allocate(std::size_t n) noexcept {
-  return n <= allocationLimit.load() ? std::malloc(n == 0 ? 1 : n) : nullptr;
-}
-
-void* AllocateOrThrow(std::size_t n) {
-  void* p = Allocate(n);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
 }  // namespace
-
-// Every form that a plain delete pairs with is replaced, so that no block
-// of the runtime's own allocator reaches the free below.
-void* operator new(std::size_t n) { return AllocateOrThrow(n); }
-void* operator new[](std::size_t n) { return AllocateOrThrow(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-// These frees pair with the malloc above; GCC, which takes operator new for
-// its own, warns of them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 // Stands in for the library's function, which it then calls: the engine's
 // audio shutdown begins by making no context current, and at that moment
@@ -77,7 +46,7 @@ extern "C" ALCboolean alcMakeContextCurrent(ALCcontext* context) {
 int main(int argc, char** argv) {
   platform::UseStandardStreamsForLogOnly();
   const bool hold = argc > 1 && std::string(argv[1]) == "hold";
-  if (argc > 2) allocationLimit = std::strtoull(argv[2], nullptr, 10);
+  const testsupport::AllocationLimit limit(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : SIZE_MAX);
   demo::Options options;
   const auto step = std::chrono::duration_cast<demo::Clock::duration>(std::chrono::milliseconds(2500));
   options.now = [hold, step, t = demo::Clock::now(), said = false]() mutable {

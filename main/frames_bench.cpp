@@ -26,25 +26,29 @@
 //       per moment, the largest channel difference of two dumps and the
 //       number of pixels that differ
 //   frames_bench --help
-// A command line it cannot read wholly ends it with status 2.
+// A command line it cannot read wholly ends it with status 2; a run of
+// either build that fails, a picture it cannot write and one it cannot
+// read end it with status 1 and a line saying which.
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/bench.h"
 #include "frames.h"
 #include "image/decode.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -76,6 +80,7 @@ double CpuMs() {
 struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
+using File = std::unique_ptr<FILE, FileCloser>;
 
 // libpng reports errors by longjmp: no C++ object with a destructor lives
 // in this frame.
@@ -98,7 +103,8 @@ bool WriteRows(FILE* f, png_bytepp rows, int width, int height) {
 }
 
 // The colour channels only: the window's alpha is not part of the picture.
-void WritePng(const std::string& path, const image::RGBA& picture) {
+// What the file's buffer still holds fails only as it is closed.
+util::Status WritePng(const std::string& path, const image::RGBA& picture) {
   std::vector<png_byte> rgb;
   rgb.reserve(picture.Pix().size() / 4 * 3);
   for (size_t k = 0; k < picture.Pix().size(); k += 4)
@@ -106,9 +112,12 @@ void WritePng(const std::string& path, const image::RGBA& picture) {
                picture.Pix().begin() + static_cast<std::ptrdiff_t>(k + 3));
   std::vector<png_bytep> rows;
   for (int y = 0; y < picture.Height(); ++y) rows.push_back(rgb.data() + 3 * static_cast<size_t>(y) * picture.Width());
-  const std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
-  if (f == nullptr || !WriteRows(f.get(), rows.data(), picture.Width(), picture.Height()))
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  File f(std::fopen(path.c_str(), "wb"));
+  const bool written = f != nullptr && WriteRows(f.get(), rows.data(), picture.Width(), picture.Height());
+  if (!written || std::fclose(f.release()) != 0) {
+    return util::Errorf("cannot write %s: %s", path.c_str(), std::strerror(errno));
+  }
+  return {};
 }
 
 void PrintMoment(size_t i, const std::vector<double>& ms, const std::vector<double>& cpu, const gls::Stats& s) {
@@ -145,7 +154,11 @@ int PlayMoments(app::Application& a, const Options& o) {
       frame = player.Stats() - before;
     }
     PrintMoment(i, ms, cpu, frame);
-    if (!o.dump.empty()) WritePng(o.dump + "/" + demo::MomentFile(i), player.Picture());
+    if (o.dump.empty()) continue;
+    if (const auto written = WritePng(o.dump + "/" + demo::MomentFile(i), player.Picture()); !written) {
+      std::fprintf(stderr, "frames_bench: %s\n", written.error().message.c_str());
+      return 1;
+    }
   }
   return 0;
 }
@@ -166,33 +179,39 @@ struct Times {
   double cpu = 0;  // all threads
 };
 
-// Medians per moment of one run of `program`, read from its output.
-std::map<size_t, Times> RunOnce(const std::string& program, const Options& o) {
+// Medians per moment of one run of `program`, read from its output; an
+// error naming the program when the run fails.
+util::Result<std::map<size_t, Times>> RunOnce(const std::string& program, const Options& o) {
+  const bench::CommandRun run =
+      bench::RunCommand(bench::ShellQuoted(program) + " --frames " + std::to_string(o.frames) + " --size " +
+                        std::to_string(o.width) + "x" + std::to_string(o.height));
+  if (!run.ended) return util::Errorf("a run of %s failed: %s", program.c_str(), run.ended.error().message.c_str());
   std::map<size_t, Times> medians;
-  const std::string cmd = bench::ShellQuoted(program) + " --frames " + std::to_string(o.frames) + " --size " +
-                          std::to_string(o.width) + "x" + std::to_string(o.height);
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return medians;
-  char line[256];
-  while (std::fgets(line, sizeof line, p) != nullptr) {
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
     size_t moment = 0;
     Times t;
     long long scene = 0;
     float w = 0;
-    if (std::sscanf(line, "moment %zu scene %lld W %f median %lf ms cpu %lf", &moment, &scene, &w, &t.ms, &t.cpu) == 5)
+    if (std::sscanf(line.c_str(), "moment %zu scene %lld W %f median %lf ms cpu %lf", &moment, &scene, &w, &t.ms,
+                    &t.cpu) == 5)
       medians[moment] = t;
   }
-  pclose(p);
   return medians;
 }
 
 // Runs in the order this, other, other, this, ... so that a drifting load
-// weighs on both alike.
+// weighs on both alike. A failed run ends it with status 1.
 int Against(const std::string& self, const Options& o) {
   std::map<size_t, std::vector<double>> ms[2], cpu[2];  // [0] this, [1] other
   for (int r = 0; r < 2 * o.rounds; ++r) {
     const int which = (r % 4 == 1 || r % 4 == 2) ? 1 : 0;
-    for (const auto& [moment, t] : RunOnce(which == 0 ? self : o.against, o)) {
+    const auto medians = RunOnce(which == 0 ? self : o.against, o);
+    if (!medians) {
+      std::fprintf(stderr, "frames_bench: %s\n", medians.error().message.c_str());
+      return 1;
+    }
+    for (const auto& [moment, t] : *medians) {
       ms[which][moment].push_back(t.ms);
       cpu[which][moment].push_back(t.cpu);
     }
@@ -207,8 +226,12 @@ int Against(const std::string& self, const Options& o) {
 }
 
 util::Result<image::RGBA> ReadPng(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const File f(platform::OpenForReading(path));
+  if (f == nullptr) return util::Errorf("cannot open %s: %s", path.c_str(), std::strerror(errno));
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[1 << 16];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  if (std::ferror(f.get())) return util::Errorf("cannot read %s: %s", path.c_str(), std::strerror(errno));
   return image::Decode(bytes, path);
 }
 

@@ -44,7 +44,6 @@
 #include "gls/program.h"
 #include "image/decode.h"
 #include "platform/platform.h"
-#include "testsupport/child.h"
 #include "timeline.h"
 
 namespace {
@@ -383,10 +382,11 @@ int RunParent(const std::string& self, const std::string& baseline, int runs, do
   for (int i = 0; i < runs; ++i) {
     for (Column& c : columns) {  // alternating, so that changes of the machine's load hit every column
       const int64_t spawn = NowNs();
-      const auto r = testsupport::RunCommand(
+      const bench::CommandRun r = bench::RunCommand(
           util::Sprintf("%s --child %lld %g 2>&1", c.command.c_str(), static_cast<long long>(spawn), step));
-      if (!r.exited || r.exitCode != 0) {
-        std::fprintf(stderr, "run %d (%s) failed:\n%s\n", i + 1, c.title.c_str(), r.output.c_str());
+      if (!r.ended) {
+        std::fprintf(stderr, "run %d (%s) failed: %s\n%s\n", i + 1, c.title.c_str(), r.ended.error().message.c_str(),
+                     r.output.c_str());
         return 1;
       }
       for (const auto& [row, value] : Figures(ParseSpans(r.output))) c.samples[row].push_back(value);

@@ -1,9 +1,13 @@
 #include "bench/bench.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -26,6 +30,26 @@ std::string ShellQuoted(std::string_view word) {
     }
   }
   return quoted + "'";
+}
+
+CommandRun RunCommand(const std::string& command) {
+  CommandRun run;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) {
+    run.ended = util::Errorf("cannot start the shell: %s", std::strerror(errno));
+    return run;
+  }
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;) run.output.append(chunk, n);
+  const int status = pclose(p);
+  if (status == -1) {
+    run.ended = util::Errorf("cannot wait for the shell: %s", std::strerror(errno));
+  } else if (WIFSIGNALED(status)) {
+    run.ended = util::Errorf("killed by signal %d", WTERMSIG(status));
+  } else if (WEXITSTATUS(status) != 0) {
+    run.ended = util::Errorf("exit status %d", WEXITSTATUS(status));
+  }
+  return run;
 }
 
 util::Status ParseOptions(std::span<const std::string> args, std::span<const Option> options) {

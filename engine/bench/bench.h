@@ -1,6 +1,7 @@
 // What the benchmark programs share: the median of their samples, words
-// for the command lines they hand to the shell, and strict reading of their
-// options, so that a mistyped command line is refused rather than half read.
+// for the command lines they hand to the shell, the runs of those command
+// lines, and strict reading of their options, so that a mistyped command
+// line is refused rather than half read.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,15 @@ double Median(std::vector<double> samples);
 // `word` as one word of a POSIX shell command line, whatever characters it
 // holds: in single quotes, each single quote of it written as '\''.
 std::string ShellQuoted(std::string_view word);
+
+// A command line run through the shell: what it wrote on standard output,
+// and, unless it ended with status 0, an error saying how it ended
+// ("exit status 127", "killed by signal 9").
+struct CommandRun {
+  std::string output;
+  util::Status ended;
+};
+CommandRun RunCommand(const std::string& command);
 
 // One option of a command line: its name ("--frames"), how many arguments
 // follow it as its values, and what checks and keeps them.

@@ -39,6 +39,30 @@ TEST(ShellQuoted, ReachesTheProgramAsOneWordUnchanged) {
   }
 }
 
+// The output whatever the end; an error for any end but status 0.
+TEST(RunCommand, GivesTheOutputAndSaysHowItEndedUnlessWell) {
+  const struct {
+    const char* command;
+    const char* output;
+    const char* error;  // nullptr: ended well
+  } cases[] = {
+      {"printf 'a\\nb'", "a\nb", nullptr},
+      {"printf out; echo err >&2; exit 3", "out", "exit status 3"},
+      {"printf before; kill -9 $$", "before", "killed by signal 9"},
+      {"/nonexistent/program 2>/dev/null", "", "exit status 127"},
+  };
+  for (const auto& c : cases) {
+    const bench::CommandRun run = bench::RunCommand(c.command);
+    EXPECT_EQ(run.output, c.output) << c.command;
+    if (c.error == nullptr) {
+      EXPECT_TRUE(run.ended.ok()) << c.command << ": " << run.ended.error().message;
+    } else {
+      ASSERT_FALSE(run.ended.ok()) << c.command;
+      EXPECT_EQ(run.ended.error().message, c.error) << c.command;
+    }
+  }
+}
+
 // What a benchmark's table keeps of its command line.
 struct Taken {
   int frames = 0;

@@ -56,6 +56,15 @@ void SetWindowScale(std::pair<double, double> scale) {
   EXPECT_EQ(window::Get().GetScale(), scale);
 }
 
+// Puts the window back at scale 1 however the test leaves its scope, a
+// failed ASSERT among the ways: the tests after it share the window.
+struct ScaleRestored {
+  ScaleRestored() = default;
+  ScaleRestored(const ScaleRestored&) = delete;
+  ScaleRestored& operator=(const ScaleRestored&) = delete;
+  ~ScaleRestored() { SetWindowScale({1, 1}); }
+};
+
 constexpr image::Pixel kCleared{0, 0, 0, 255}, kBorder{0, 0, 255, 255}, kPadding{0, 255, 0, 255},
     kContent{255, 0, 0, 255}, kWhite{255, 255, 255, 255}, kYellow{255, 255, 0, 255}, kCyan{0, 255, 255, 255},
     kClear{0, 0, 0, 0};
@@ -81,6 +90,7 @@ image::Pixel at(int x, int y) { return renderer::ReadPixel(x, kSize - 1 - y); }
 
 TEST(PanelDrawTest, ShowsItsAreasAndItsTextureInTheContentArea) {
   gls::GLS& gs = WindowGls();
+  const ScaleRestored restored;
   struct Case {
     const char* what;
     std::pair<double, double> scale;  // the window's
@@ -141,7 +151,6 @@ TEST(PanelDrawTest, ShowsItsAreasAndItsTextureInTheContentArea) {
       renderer::ExpectRgb(at(p.x, p.y), p.want);
     }
   }
-  SetWindowScale({1, 1});
 }
 
 }  // namespace

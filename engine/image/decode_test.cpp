@@ -4,40 +4,14 @@
 #include <png.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
-#include <new>
 #include <string>
 #include <vector>
 
-// The test program's own operator new, which refuses any request above a
-// limit while a test sets one: a machine short of memory, on any machine.
-namespace {
-std::atomic<size_t> allocationLimit{SIZE_MAX};
-}  // namespace
-
-void* operator new(std::size_t n) {
-  void* p = n <= allocationLimit.load() ? std::malloc(n == 0 ? 1 : n) : nullptr;
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(n);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-// These frees pair with the malloc above; GCC, which takes operator new for
-// its own, warns of them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "testsupport/allocation_limit.h"
 
 namespace image {
 namespace {
@@ -243,15 +217,6 @@ Bytes JpegClaiming(uint16_t width, uint16_t height) {
   return file;
 }
 
-// While it lives, every allocation above `bytes` is refused.
-class AllocationLimit {
- public:
-  explicit AllocationLimit(size_t bytes) { allocationLimit = bytes; }
-  ~AllocationLimit() { allocationLimit = SIZE_MAX; }
-  AllocationLimit(const AllocationLimit&) = delete;
-  AllocationLimit& operator=(const AllocationLimit&) = delete;
-};
-
 // --- Tests ---
 
 const PngCase kPngCases[] = {
@@ -392,7 +357,7 @@ TEST(Decode, LackOfMemoryIsAnErrorNamingTheFile) {
   for (const Case& c : cases) {
     util::Result<RGBA> img = RGBA();
     {
-      const AllocationLimit limit(1 << 20);
+      const testsupport::AllocationLimit limit(1 << 20);
       img = Decode(c.file, c.label);
     }
     ASSERT_FALSE(img.ok()) << c.label;

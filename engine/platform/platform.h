@@ -29,8 +29,10 @@ void ReopenClosedStandardStreams();
 // For a program whose standard streams carry only its log: the closed ones
 // get the null device (ReopenClosedStandardStreams), and a write to a pipe
 // whose reader has gone fails like any other write instead of ending the
-// process (Linux ignores SIGPIPE). Call first in main. A tool whose output
-// is its work keeps the usual end of a filter and does not call it.
+// process. On Linux that is SIGPIPE ignored, for the whole process and for
+// the programs it starts, which inherit it. Call first in main. A tool
+// whose output is its work keeps the usual end of a filter and does not
+// call it.
 void UseStandardStreamsForLogOnly();
 
 // A write past the process's file-size limit (ulimit -f) fails with EFBIG,

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/wide_win32.h"
 #include "testsupport/child.h"
 #include "testsupport/environment.h"
 
@@ -62,13 +63,6 @@ void Await(const PROCESS_INFORMATION& process, ChildResult& r) {
   Decode(code, r);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-}
-
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
 }
 
 // Runs a command line with standard output on `out`, standard error shared.
@@ -157,7 +151,7 @@ ChildResult RunCommand(const std::string& command) {
 ChildResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
   std::string line = "\"" + program + "\"";
   for (const auto& a : args) line += " \"" + a + "\"";
-  std::wstring wide = Wide(line);
+  std::wstring wide = platform::Wide(line);
   std::fflush(stdout);
   Pipe out = MakePipe(), err = MakePipe();
   STARTUPINFOW start{};
