@@ -14,10 +14,6 @@
 #include "window/glfw.h"
 #include "window/keystate.h"
 
-namespace winsys {
-enum class DisplayLoss;
-}
-
 namespace app {
 
 // Dispatched on the window once, when the run ends: after the main loop, or
@@ -74,7 +70,7 @@ class Application final : public window::IWindow {
   util::Status openDefaultAudioDevice();
   void end();
   void closeAudio();
-  [[noreturn]] static void displayLost(winsys::DisplayLoss loss);
+  [[noreturn]] static void displayLost(window::DisplayLoss loss);
 
   window::GlfwWindow* win_ = nullptr;
   std::unique_ptr<window::KeyState> keyState_;

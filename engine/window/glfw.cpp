@@ -13,6 +13,7 @@
 #include "image/decode.h"
 #include "util/logger/logger.h"
 #include "util/panic.h"
+#include "window/displaywatch.h"
 
 namespace window {
 namespace {
@@ -195,6 +196,8 @@ gls::GLS& GlfwWindow::Gls() {
   if (!gls_) util::Panic("Gls: the window and its GL state are destroyed");
   return *gls_;
 }
+
+void GlfwWindow::WatchDisplay(DisplayLostHandler handler) { displaywatch::Start(window_.get(), handler); }
 
 void GlfwWindow::Destroy() {
   cursors_.clear();

@@ -1,10 +1,12 @@
-#include "platform/winsys/winsys.h"
-
-#include <GL/glx.h>
-#include <X11/Xlib.h>
-#include <dlfcn.h>
+#include "window/displaywatch.h"
 
 #include <atomic>
+
+#include "platform/platform.h"
+
+// After the engine's headers: Xlib's macros would clash with their names.
+#include <GL/glx.h>
+#include <X11/Xlib.h>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -16,14 +18,8 @@ using RRCrtc = XID;
 using RROutput = XID;
 #include <GLFW/glfw3native.h>
 
-#include "platform/platform.h"
-
-namespace winsys {
+namespace window::displaywatch {
 namespace {
-
-void* library;
-using GetProcAddressFn = void* (*)(const unsigned char*);
-GetProcAddressFn glXGetProcAddressARB;
 
 std::atomic<DisplayLostHandler> displayLostHandler{nullptr};
 std::atomic<bool> displayLost{false};
@@ -57,25 +53,7 @@ int onProtocolError(Display* display, XErrorEvent* e) {
 
 }  // namespace
 
-const char* const kSystemGLLibrary = "libGL.so.1";
-
-bool OpenGLLibrary(const char* name) {
-  void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return false;
-  library = handle;
-  glXGetProcAddressARB = reinterpret_cast<GetProcAddressFn>(dlsym(handle, "glXGetProcAddressARB"));
-  return true;
-}
-
-void* GLProcAddress(const char* name) {
-  void* p = glXGetProcAddressARB != nullptr ? glXGetProcAddressARB(reinterpret_cast<const unsigned char*>(name))
-                                            : nullptr;
-  return p != nullptr ? p : dlsym(library, name);
-}
-
-void ReleaseGLLibrary() {}
-
-void SetDisplayLostHandler(GLFWwindow* window, DisplayLostHandler handler) {
+void Start(GLFWwindow* window, DisplayLostHandler handler) {
   displayLostHandler.store(handler);
   watchedWindow.store(glfwGetX11Window(window));
   watchedDrawable.store(glfwGetGLXWindow(window));
@@ -84,4 +62,4 @@ void SetDisplayLostHandler(GLFWwindow* window, DisplayLostHandler handler) {
   if (previous != onProtocolError) usualErrorHandler = previous;
 }
 
-}  // namespace winsys
+}  // namespace window::displaywatch
