@@ -8,5 +8,8 @@
 namespace window::displaywatch {
 
 void Start(GLFWwindow* window, DisplayLostHandler handler);
+// Its owner destroys the window: errors that name it no longer mean that
+// another program did.
+void Stop();
 
 }  // namespace window::displaywatch

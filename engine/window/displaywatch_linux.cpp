@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/platform.h"
+#include "window/xerrors.h"
 
 // After the engine's headers: Xlib's macros would clash with their names.
 #include <GL/glx.h>
@@ -18,14 +19,32 @@ using RRCrtc = XID;
 using RROutput = XID;
 #include <GLFW/glfw3native.h>
 
-namespace window::displaywatch {
+namespace window {
+
+void WindowErrors::Watch(XResource window, XResource drawable, int glxFirstError) {
+  glxFirstError_.store(glxFirstError);
+  window_.store(window);
+  drawable_.store(drawable);
+}
+
+void WindowErrors::Stop() {
+  window_.store(None);
+  drawable_.store(None);
+}
+
+bool WindowErrors::NameTheWindow(int code, XResource resource) const {
+  const int glx = glxFirstError_.load();
+  const bool gone = code == BadWindow || code == BadDrawable ||
+                    (glx > 0 && (code == glx + kGlxBadDrawable || code == glx + kGlxBadWindow));
+  return gone && resource != None && (resource == window_.load() || resource == drawable_.load());
+}
+
+namespace displaywatch {
 namespace {
 
 std::atomic<DisplayLostHandler> displayLostHandler{nullptr};
 std::atomic<bool> displayLost{false};
-// The X window and its GLX drawable: errors that name them mean the window is gone.
-std::atomic<XID> watchedWindow{None};
-std::atomic<XID> watchedDrawable{None};
+WindowErrors windowErrors;
 XErrorHandler usualErrorHandler;
 
 [[noreturn]] void endFor(DisplayLoss loss) {
@@ -39,27 +58,29 @@ XErrorHandler usualErrorHandler;
 // under threads that may still use them: it never returns.
 [[noreturn]] int onIOError(Display*) { endFor(DisplayLoss::Connection); }
 
-bool namesTheWindow(const XErrorEvent& e) {
-  if (e.error_code != BadWindow && e.error_code != BadDrawable) return false;
-  return e.resourceid != None && (e.resourceid == watchedWindow.load() || e.resourceid == watchedDrawable.load());
-}
-
 // Another client destroyed the window; any other error goes where it went
 // before (Xlib's default prints it and exits).
 int onProtocolError(Display* display, XErrorEvent* e) {
-  if (namesTheWindow(*e)) endFor(DisplayLoss::Window);
+  if (windowErrors.NameTheWindow(e->error_code, e->resourceid)) endFor(DisplayLoss::Window);
   return usualErrorHandler(display, e);
+}
+
+int glxFirstError(Display* display) {
+  int opcode = 0, firstEvent = 0, firstError = 0;
+  return XQueryExtension(display, "GLX", &opcode, &firstEvent, &firstError) ? firstError : 0;
 }
 
 }  // namespace
 
 void Start(GLFWwindow* window, DisplayLostHandler handler) {
   displayLostHandler.store(handler);
-  watchedWindow.store(glfwGetX11Window(window));
-  watchedDrawable.store(glfwGetGLXWindow(window));
+  windowErrors.Watch(glfwGetX11Window(window), glfwGetGLXWindow(window), glxFirstError(glfwGetX11Display()));
   XSetIOErrorHandler(onIOError);
   const XErrorHandler previous = XSetErrorHandler(onProtocolError);
   if (previous != onProtocolError) usualErrorHandler = previous;
 }
 
-}  // namespace window::displaywatch
+void Stop() { windowErrors.Stop(); }
+
+}  // namespace displaywatch
+}  // namespace window

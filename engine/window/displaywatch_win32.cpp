@@ -4,5 +4,6 @@ namespace window::displaywatch {
 
 // Windows has no display connection to lose: the handler is never called.
 void Start(GLFWwindow*, DisplayLostHandler) {}
+void Stop() {}
 
 }  // namespace window::displaywatch

@@ -200,6 +200,7 @@ gls::GLS& GlfwWindow::Gls() {
 void GlfwWindow::WatchDisplay(DisplayLostHandler handler) { displaywatch::Start(window_.get(), handler); }
 
 void GlfwWindow::Destroy() {
+  displaywatch::Stop();
   cursors_.clear();
   gls_.reset();
   window_.reset();

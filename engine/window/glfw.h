@@ -52,8 +52,9 @@ class GlfwWindow final : public IWindow, public core::Dispatcher {
   // thread that found out, must not use the window system or GL again, and
   // ends the process; should it return, the process ends at once with
   // status 1. A loss while it runs ends the process at once too. The window
-  // system's other errors keep their usual handling. Windows has no such
-  // connection and never calls it.
+  // system's other errors keep their usual handling, and so do those that
+  // name the window once Destroy has begun. Windows has no such connection
+  // and never calls it.
   void WatchDisplay(DisplayLostHandler handler);
 
  private:
