@@ -21,4 +21,8 @@ void* ProcAddress(const char* name);
 // the library is no longer needed.
 void Release();
 
+// What a context's lookup answered, as an address: null for the answers
+// that some Windows drivers give for a name they lack (1, 2, 3 and -1).
+void* ContextAnswer(void* answer);
+
 }  // namespace gls::glloader

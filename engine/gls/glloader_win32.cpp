@@ -26,11 +26,14 @@ bool Open(const char* name) {
 }
 
 void* ProcAddress(const char* name) {
-  void* p = wglGetProcAddressFn != nullptr ? reinterpret_cast<void*>(wglGetProcAddressFn(name)) : nullptr;
+  void* p = wglGetProcAddressFn != nullptr ? ContextAnswer(reinterpret_cast<void*>(wglGetProcAddressFn(name)))
+                                           : nullptr;
   return p != nullptr ? p : reinterpret_cast<void*>(GetProcAddress(library, name));
 }
 
-// The context keeps its functions loaded.
+// Freed while the addresses stay in use: the window library loads
+// opengl32.dll itself and holds it for as long as it runs, and no GL call
+// comes after it ends.
 void Release() {
   FreeLibrary(library);
   library = nullptr;
