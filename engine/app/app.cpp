@@ -90,6 +90,10 @@ void Application::Run(const UpdateFunc& update) {
     glfwSwapBuffers(win_->Handle());
     win_->PollEvents();
   }
+  Shutdown();
+}
+
+void Application::Shutdown() {
   end();
   Destroy();
 }

@@ -38,6 +38,10 @@ class Application final : public window::IWindow {
   // any time after App, OnExit is dispatched, the audio closed, one line
   // said on standard error and the process ends at once with status 1.
   void Run(const UpdateFunc& update);
+  // The end that Run takes after its loop, for a start that fails once App
+  // has returned: OnExit dispatched, the audio device closed, the window
+  // destroyed.
+  void Shutdown();
   // Sets the window's close flag: the loop ends after the current frame.
   void Exit();
 
