@@ -26,6 +26,14 @@ if(NOT WIN32)
   set(ORVALIS_LINUX_PEERS ON)
 endif()
 
+# The window system and GL by library name, for cmake/CheckImports.cmake's
+# FORBIDDEN: what a program that opens no window must not load.
+if(WIN32)
+  set(ORVALIS_WINDOW_SYSTEM_LIBRARIES opengl32 gdi32 user32)
+else()
+  set(ORVALIS_WINDOW_SYSTEM_LIBRARIES libX11 libxcb libGL libGLX libOpenGL libglfw)
+endif()
+
 option(ORVALIS_TSAN "Build with ThreadSanitizer" OFF)
 if(ORVALIS_TSAN)
   add_compile_options(-fsanitize=thread)

@@ -458,11 +458,13 @@ Egg Demo::createNewEgg() {
 
 namespace {
 
-util::Result<std::unique_ptr<Demo>> StartUp(const Options& options) {
+// `started` is set once the application is made.
+util::Result<std::unique_ptr<Demo>> StartUp(const Options& options, app::Application*& started) {
   // The built-in images decode on worker threads while the window, the GL
   // state, the audio device and the scene's first parts are made.
   const texture::ImagePrefetch images(data::Store(), {"data/anim", "data/images", "data/skybox"});
   app::Application& a = app::App(1920, 1080, "Orvalis");
+  started = &a;
   std::printf(".:: Orvalis ::.\n");
   std::printf("by KESTRAVO\n");
   // Shown at start even when standard output is a pipe.
@@ -474,14 +476,17 @@ util::Result<std::unique_ptr<Demo>> StartUp(const Options& options) {
 }  // namespace
 
 int Main(const Options& options) {
+  app::Application* started = nullptr;
   util::Result<std::unique_ptr<Demo>> d = util::Errorf("out of memory");
   // A machine short of memory fails the start like any other want of it.
   try {
-    d = StartUp(options);
+    d = StartUp(options, started);
   } catch (const std::bad_alloc&) {
   }
   if (!d.ok()) {
     std::printf("%s\n", d.error().message.c_str());
+    // The window and the audio device go as at the end of a run.
+    if (started != nullptr) started->Shutdown();
     return 1;
   }
   d.value()->Run();

@@ -177,7 +177,7 @@ TEST(DemoExit, RunsToTheEndWithItsConsoleOnPipesNobodyReads) {
 
 // Short of memory at start, for the built-in images (the decoder's words)
 // or for less (the GUI's fonts are decompressed before the window opens):
-// one line, status 1, no crash.
+// one line, status 1, no crash, and no audio device left open.
 TEST(DemoExit, EndsWithStatus1WhenTheStartFindsNoMemory) {
   const struct {
     const char* largestAllocation;
@@ -192,6 +192,7 @@ TEST(DemoExit, EndsWithStatus1WhenTheStartFindsNoMemory) {
     EXPECT_TRUE(r.exited) << c.largestAllocation << ": signal " << r.signal << "\n" << r.output;
     EXPECT_EQ(r.exitCode, 1) << c.largestAllocation << "\n" << r.output;
     EXPECT_TRUE(Says(r.output, c.says)) << c.largestAllocation << "\n" << r.output;
+    EXPECT_TRUE(Says(r.output, "audio_devices_open=0\n")) << c.largestAllocation << "\n" << r.output;
   }
 }
 

@@ -9,7 +9,6 @@
 
 #include "gui/init.h"
 #include "platform/platform.h"
-#include "platform/winsys/winsys.h"
 #include "util/logger/logger.h"
 #include "util/panic.h"
 
@@ -54,7 +53,7 @@ void Application::create(int width, int height, const std::string& title) {
   gui::Init();
   if (auto st = window::Init(width, height, title); !st) endForMissingWindow(st.error());
   win_ = &dynamic_cast<window::GlfwWindow&>(window::Get());
-  winsys::SetDisplayLostHandler(win_->Handle(), &Application::displayLost);
+  win_->WatchDisplay(&Application::displayLost);
   // Without a device the program runs silently.
   (void)openDefaultAudioDevice();
   keyState_ = window::NewKeyState(*this);
@@ -91,6 +90,10 @@ void Application::Run(const UpdateFunc& update) {
     glfwSwapBuffers(win_->Handle());
     win_->PollEvents();
   }
+  Shutdown();
+}
+
+void Application::Shutdown() {
   end();
   Destroy();
 }
@@ -122,9 +125,9 @@ void Application::closeAudio() {
 // The window and GL went with the display, or the window alone. The run
 // ends without them, and the process ends before any static object goes, so
 // that nothing still running can meet one half destroyed.
-void Application::displayLost(winsys::DisplayLoss loss) {
+void Application::displayLost(window::DisplayLoss loss) {
   std::fflush(stdout);
-  std::fputs(loss == winsys::DisplayLoss::Window ? "the window was destroyed by another program\n"
+  std::fputs(loss == window::DisplayLoss::Window ? "the window was destroyed by another program\n"
                                                  : "the connection to the display is lost\n",
              stderr);
   instance()->end();

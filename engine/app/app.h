@@ -14,10 +14,6 @@
 #include "window/glfw.h"
 #include "window/keystate.h"
 
-namespace winsys {
-enum class DisplayLoss;
-}
-
 namespace app {
 
 // Dispatched on the window once, when the run ends: after the main loop, or
@@ -42,6 +38,10 @@ class Application final : public window::IWindow {
   // any time after App, OnExit is dispatched, the audio closed, one line
   // said on standard error and the process ends at once with status 1.
   void Run(const UpdateFunc& update);
+  // The end that Run takes after its loop, for a start that fails once App
+  // has returned: OnExit dispatched, the audio device closed, the window
+  // destroyed.
+  void Shutdown();
   // Sets the window's close flag: the loop ends after the current frame.
   void Exit();
 
@@ -74,7 +74,7 @@ class Application final : public window::IWindow {
   util::Status openDefaultAudioDevice();
   void end();
   void closeAudio();
-  [[noreturn]] static void displayLost(winsys::DisplayLoss loss);
+  [[noreturn]] static void displayLost(window::DisplayLoss loss);
 
   window::GlfwWindow* win_ = nullptr;
   std::unique_ptr<window::KeyState> keyState_;

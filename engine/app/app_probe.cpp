@@ -3,8 +3,6 @@
 // ALSOFT_DRIVERS.
 #include <AL/alc.h>
 #include <dlfcn.h>
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +11,16 @@
 #include <vector>
 
 #include "app/app.h"
+
+// After the engine's headers: Xlib's macros would clash with their names.
+#include <X11/Xlib.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#define GLFW_NATIVE_INCLUDE_NONE
+using RRCrtc = XID;
+using RROutput = XID;
+#include <GLFW/glfw3native.h>
 
 namespace {
 
@@ -59,6 +67,26 @@ extern "C" ALCboolean alcCloseDevice(ALCdevice* device) {
 
 namespace {
 
+int usualErrors = 0;
+int CountError(Display*, XErrorEvent*) {
+  ++usualErrors;
+  return 0;
+}
+
+// Whether an error about the window, once Run has destroyed it, reaches the
+// handler that was there before the application: the window is no longer
+// the application's, so the error cannot say another program destroyed it.
+bool LateErrorIsAsUsual(Window window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
+  XCloseDisplay(display);
+  return usualErrors == 1;
+}
+
 // Whether the built-in library reached the renderer's shader manager.
 bool BuiltinProgramBuilds(renderer::Renderer& r) {
   renderer::ShaderSpecs specs;
@@ -69,6 +97,7 @@ bool BuiltinProgramBuilds(renderer::Renderer& r) {
 }  // namespace
 
 int main() {
+  XSetErrorHandler(CountError);
   app::Application& a = app::App(640, 480, "app probe");
   app::Application& again = app::App(800, 600, "another title");
   Report("same_object", &a == &again);
@@ -95,6 +124,7 @@ int main() {
     Report("exit_value_empty", !ev.has_value());
   });
 
+  const Window window = glfwGetX11Window(glfwGetCurrentContext());
   const auto before = std::chrono::steady_clock::now();
   a.Run([&](renderer::Renderer& r, std::chrono::nanoseconds step) {
     sameRenderer = sameRenderer && &r == &a.Renderer();
@@ -122,5 +152,6 @@ int main() {
   Report("audio_after_run", CurrentAudioContext());
   Report("device_closes", deviceCloses);
   Report("contexts_left_at_device_close", contextsLeftAtClose);
+  Report("late_window_error_as_usual", LateErrorIsAsUsual(window));
   return 0;
 }

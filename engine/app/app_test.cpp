@@ -62,6 +62,8 @@ TEST_P(AppRun, StartsRunsAndShutsDown) {
       // The device closes once, with no context left on it.
       {"device_closes", GetParam().audioContext},
       {"contexts_left_at_device_close", "0"},
+      // An X error about the window it destroyed is not read as its loss.
+      {"late_window_error_as_usual", "1"},
   };
   for (const auto& [name, value] : want) {
     const auto it = got.find(name);

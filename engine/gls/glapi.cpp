@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "gls/glapi_internal.h"
+#include "gls/glloader.h"
 #include "platform/platform.h"
-#include "platform/winsys/winsys.h"
 
 namespace gls {
 
@@ -60,13 +60,13 @@ void glapiMissing(const char* name) {
 void glapiSetErrorCheck(int check) { glapiErrorCheck = check; }
 
 int glapiLoadLibrary(const char* name) {
-  if (!winsys::OpenGLLibrary(name)) return -1;
-  glapiFill(winsys::GLProcAddress);
-  winsys::ReleaseGLLibrary();
+  if (!glloader::Open(name)) return -1;
+  glapiFill(glloader::ProcAddress);
+  glloader::Release();
   return 0;
 }
 
-int glapiLoad() { return glapiLoadLibrary(winsys::kSystemGLLibrary); }
+int glapiLoad() { return glapiLoadLibrary(glloader::kSystemLibrary); }
 
 void glapiLoadWith(void* (*getProc)(const char* name)) { glapiFill(getProc); }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <string>
 #include <type_traits>
 
+#include "gls/glloader.h"
 #include "testsupport/child.h"
 
 namespace {
@@ -252,6 +254,27 @@ TEST_F(Glapi, EmptySlotEndsTheProcessNamingTheFunction) {
   const auto r = testsupport::RunInChild([] { gls::glFinish(); });
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.output, "\nGLAPI Error: function not loaded calling: glFinish\n");
+}
+
+// Some Windows drivers answer a name they lack with a small number: the
+// lookup then falls back to the library's exports as for null.
+TEST(GlapiLoad, ContextAnswersThatAreNoAddressAreNotFound) {
+  const auto address = reinterpret_cast<void*>(&FakeEnable);
+  const struct {
+    intptr_t answer;
+    void* found;
+  } cases[] = {
+      {0, nullptr},
+      {1, nullptr},
+      {2, nullptr},
+      {3, nullptr},
+      {-1, nullptr},
+      {4, reinterpret_cast<void*>(4)},
+      {reinterpret_cast<intptr_t>(address), address},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(gls::glloader::ContextAnswer(reinterpret_cast<void*>(c.answer)), c.found) << c.answer;
+  }
 }
 
 TEST(GlapiLoad, MissingLibraryFillsNothing) {

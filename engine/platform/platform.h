@@ -1,5 +1,5 @@
 // What programs need of the operating system beyond the window and GL
-// (those are in platform/winsys): processes, standard streams, the command
+// (those are in gls and window): processes, standard streams, the command
 // line and disk files. Each system has its own implementation file
 // (platform_linux.cpp, platform_win32.cpp) and the build compiles exactly one
 // of them. It links nothing beyond the C and C++ runtimes and the system's

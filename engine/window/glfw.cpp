@@ -13,6 +13,7 @@
 #include "image/decode.h"
 #include "util/logger/logger.h"
 #include "util/panic.h"
+#include "window/displaywatch.h"
 
 namespace window {
 namespace {
@@ -196,7 +197,10 @@ gls::GLS& GlfwWindow::Gls() {
   return *gls_;
 }
 
+void GlfwWindow::WatchDisplay(DisplayLostHandler handler) { displaywatch::Start(window_.get(), handler); }
+
 void GlfwWindow::Destroy() {
+  displaywatch::Stop();
   cursors_.clear();
   gls_.reset();
   window_.reset();

@@ -15,6 +15,11 @@ struct GLFWcursor;
 
 namespace window {
 
+// How the display was lost: the display server is gone or has closed the
+// connection, or another program destroyed the window.
+enum class DisplayLoss { Connection, Window };
+using DisplayLostHandler = void (*)(DisplayLoss);
+
 // Framebuffer size over window size; `previous` while the window has no size
 // (minimised), where the quotient would be infinite.
 double ScaleOf(int framebuffer, int size, double previous);
@@ -43,6 +48,14 @@ class GlfwWindow final : public IWindow, public core::Dispatcher {
   GLFWwindow* Handle() const { return window_.get(); }
   // Whether the table holds a usable cursor under `cursor`.
   bool HasCursor(Cursor cursor) const;
+  // From now on `handler` is called when the display is lost. It runs on the
+  // thread that found out, must not use the window system or GL again, and
+  // ends the process; should it return, the process ends at once with
+  // status 1. A loss while it runs ends the process at once too. The window
+  // system's other errors keep their usual handling, and so do those that
+  // name the window once Destroy has begun. Windows has no such connection
+  // and never calls it.
+  void WatchDisplay(DisplayLostHandler handler);
 
  private:
   friend util::Status Init(int width, int height, const std::string& title);

@@ -1,8 +1,8 @@
-#include "platform/winsys/winsys.h"
-
 #include <windows.h>
 
-namespace winsys {
+#include "gls/glloader.h"
+
+namespace gls::glloader {
 namespace {
 
 HMODULE library;
@@ -14,9 +14,9 @@ WglGetProcAddressFn wglGetProcAddressFn;
 
 }  // namespace
 
-const char* const kSystemGLLibrary = "opengl32.dll";
+const char* const kSystemLibrary = "opengl32.dll";
 
-bool OpenGLLibrary(const char* name) {
+bool Open(const char* name) {
   library = LoadLibraryA(name);
   if (library == nullptr) return false;
   // Through the generic function type, which any function pointer may pass.
@@ -25,17 +25,19 @@ bool OpenGLLibrary(const char* name) {
   return true;
 }
 
-void* GLProcAddress(const char* name) {
-  void* p = wglGetProcAddressFn != nullptr ? reinterpret_cast<void*>(wglGetProcAddressFn(name)) : nullptr;
+void* ProcAddress(const char* name) {
+  void* p = wglGetProcAddressFn != nullptr ? ContextAnswer(reinterpret_cast<void*>(wglGetProcAddressFn(name)))
+                                           : nullptr;
   return p != nullptr ? p : reinterpret_cast<void*>(GetProcAddress(library, name));
 }
 
-void ReleaseGLLibrary() {
+// Freed while the addresses stay in use: the window library loads
+// opengl32.dll itself and holds it for as long as it runs, and no GL call
+// comes after it ends.
+void Release() {
   FreeLibrary(library);
   library = nullptr;
   wglGetProcAddressFn = nullptr;
 }
 
-void SetDisplayLostHandler(GLFWwindow*, DisplayLostHandler) {}
-
-}  // namespace winsys
+}  // namespace gls::glloader

@@ -1,0 +1,86 @@
+#include "window/displaywatch.h"
+
+#include <atomic>
+
+#include "platform/platform.h"
+#include "window/xerrors.h"
+
+// After the engine's headers: Xlib's macros would clash with their names.
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+// The native declarations without the RandR header, which only names its two ids.
+#define GLFW_EXPOSE_NATIVE_X11
+#define GLFW_EXPOSE_NATIVE_GLX
+#define GLFW_NATIVE_INCLUDE_NONE
+using RRCrtc = XID;
+using RROutput = XID;
+#include <GLFW/glfw3native.h>
+
+namespace window {
+
+void WindowErrors::Watch(XResource window, XResource drawable, int glxFirstError) {
+  glxFirstError_.store(glxFirstError);
+  window_.store(window);
+  drawable_.store(drawable);
+}
+
+void WindowErrors::Stop() {
+  window_.store(None);
+  drawable_.store(None);
+}
+
+bool WindowErrors::NameTheWindow(int code, XResource resource) const {
+  const int glx = glxFirstError_.load();
+  const bool gone = code == BadWindow || code == BadDrawable ||
+                    (glx > 0 && (code == glx + kGlxBadDrawable || code == glx + kGlxBadWindow));
+  return gone && resource != None && (resource == window_.load() || resource == drawable_.load());
+}
+
+namespace displaywatch {
+namespace {
+
+std::atomic<DisplayLostHandler> displayLostHandler{nullptr};
+std::atomic<bool> displayLost{false};
+WindowErrors windowErrors;
+XErrorHandler usualErrorHandler;
+
+[[noreturn]] void endFor(DisplayLoss loss) {
+  if (!displayLost.exchange(true)) {
+    if (DisplayLostHandler handler = displayLostHandler.load()) handler(loss);
+  }
+  platform::ExitNow(1);
+}
+
+// Xlib calls exit() once this returns, and exit() tears down static objects
+// under threads that may still use them: it never returns.
+[[noreturn]] int onIOError(Display*) { endFor(DisplayLoss::Connection); }
+
+// Another client destroyed the window; any other error goes where it went
+// before (Xlib's default prints it and exits).
+int onProtocolError(Display* display, XErrorEvent* e) {
+  if (windowErrors.NameTheWindow(e->error_code, e->resourceid)) endFor(DisplayLoss::Window);
+  return usualErrorHandler(display, e);
+}
+
+int glxFirstError(Display* display) {
+  int opcode = 0, firstEvent = 0, firstError = 0;
+  return XQueryExtension(display, "GLX", &opcode, &firstEvent, &firstError) ? firstError : 0;
+}
+
+}  // namespace
+
+void Start(GLFWwindow* window, DisplayLostHandler handler) {
+  displayLostHandler.store(handler);
+  windowErrors.Watch(glfwGetX11Window(window), glfwGetGLXWindow(window), glxFirstError(glfwGetX11Display()));
+  XSetIOErrorHandler(onIOError);
+  const XErrorHandler previous = XSetErrorHandler(onProtocolError);
+  if (previous != onProtocolError) usualErrorHandler = previous;
+}
+
+void Stop() { windowErrors.Stop(); }
+
+}  // namespace displaywatch
+}  // namespace window

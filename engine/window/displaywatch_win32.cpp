@@ -1,0 +1,9 @@
+#include "window/displaywatch.h"
+
+namespace window::displaywatch {
+
+// Windows has no display connection to lose: the handler is never called.
+void Start(GLFWwindow*, DisplayLostHandler) {}
+void Stop() {}
+
+}  // namespace window::displaywatch
