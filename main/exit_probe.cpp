@@ -3,9 +3,8 @@
 // hold" stops the clock once the music plays and says "playing", so that the
 // demo draws the same moment, music on, until the process is ended from
 // outside. Either way, as the audio shuts down, it says whether the music was
-// still playing then; once Main returns, how many audio devices are open.
-// "exit_probe end BYTES" refuses every allocation of more than BYTES, as a
-// machine short of memory would.
+// still playing then. "exit_probe end BYTES" refuses every allocation of
+// more than BYTES, as a machine short of memory would.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <dlfcn.h>
@@ -44,23 +43,6 @@ extern "C" ALCboolean alcMakeContextCurrent(ALCcontext* context) {
   return library(context);
 }
 
-// They count the audio devices open, which the probe says as it ends.
-namespace {
-int devicesOpen = 0;
-}
-extern "C" ALCdevice* alcOpenDevice(const ALCchar* name) {
-  static const auto library = reinterpret_cast<ALCdevice* (*)(const ALCchar*)>(dlsym(RTLD_NEXT, "alcOpenDevice"));
-  ALCdevice* device = library(name);
-  devicesOpen += device != nullptr;
-  return device;
-}
-extern "C" ALCboolean alcCloseDevice(ALCdevice* device) {
-  static const auto library = reinterpret_cast<ALCboolean (*)(ALCdevice*)>(dlsym(RTLD_NEXT, "alcCloseDevice"));
-  const ALCboolean closed = library(device);
-  devicesOpen -= closed == ALC_TRUE;
-  return closed;
-}
-
 int main(int argc, char** argv) {
   platform::UseStandardStreamsForLogOnly();
   const bool hold = argc > 1 && std::string(argv[1]) == "hold";
@@ -78,7 +60,5 @@ int main(int argc, char** argv) {
   };
   options.targetWidth = 192;
   options.targetHeight = 108;
-  const int status = demo::Main(options);
-  std::printf("audio_devices_open=%d\n", devicesOpen);
-  return status;
+  return demo::Main(options);
 }

@@ -30,6 +30,10 @@ constexpr const char* kMusicStopped = "music_playing_at_audio_close=0\n";
 // Building the demo takes long in a sanitizer build.
 constexpr auto kLimit = 300s;
 
+// The library preloaded ahead of OpenAL (and of what the run preloads
+// already) that says at the process's end how many devices were left open.
+#define kCountingOpenAudioDevices "LD_PRELOAD=" OPEN_AUDIO_DEVICES "${LD_PRELOAD:+:$LD_PRELOAD}"
+
 // A process of its own with its standard output on a pipe, read line by line,
 // and its standard error in a file; killed when it is still running at the end.
 class Process {
@@ -187,12 +191,13 @@ TEST(DemoExit, EndsWithStatus1WhenTheStartFindsNoMemory) {
       {"65536", "out of memory\n"},
   };
   for (const auto& c : cases) {
-    const auto r =
-        testsupport::RunCommand(std::string("ALSOFT_DRIVERS=null " EXIT_PROBE " end ") + c.largestAllocation + " 2>&1");
+    const auto r = testsupport::RunCommand(std::string("ALSOFT_DRIVERS=null " kCountingOpenAudioDevices
+                                                       " " EXIT_PROBE " end ") +
+                                           c.largestAllocation + " 2>&1");
     EXPECT_TRUE(r.exited) << c.largestAllocation << ": signal " << r.signal << "\n" << r.output;
     EXPECT_EQ(r.exitCode, 1) << c.largestAllocation << "\n" << r.output;
     EXPECT_TRUE(Says(r.output, c.says)) << c.largestAllocation << "\n" << r.output;
-    EXPECT_TRUE(Says(r.output, "audio_devices_open=0\n")) << c.largestAllocation << "\n" << r.output;
+    EXPECT_TRUE(Says(r.output, "audio_devices_open_at_exit=0\n")) << c.largestAllocation << "\n" << r.output;
   }
 }
 
