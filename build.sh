@@ -35,7 +35,7 @@ WINDOWS_PACKAGES=(
 # The built Windows libraries, one folder per library and key, kept across
 # clones; removing it forces a rebuild.
 WINDOWS_LIBS_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/orvalis/windows-libs
-WINDOWS_LIBS_BUILD=build/winlibs   # their sources and builds, and prefix-path.txt
+WINDOWS_LIBS_BUILD=build/winlibs   # their sources and builds, and prefixes.txt
 # The virtual display. Without -noreset the server resets whenever its last
 # client goes (a death test's child, say) and refuses whoever connects
 # meanwhile: a GL test would fail now and then with "Failed to open display".
@@ -202,27 +202,17 @@ cmd_bench() {
 wine_program() { dpkg -L wine64 | grep "/wine/$1\$"; }
 
 # Builds the Windows libraries that the cache lacks (tools/winlibs), then
-# configures the Windows build and builds the given targets.
+# configures the Windows build, which finds them through the superbuild's
+# list of their prefixes, and builds the given targets.
 build_windows() {  # [--target <target>...]
   stage "Windows libraries"
-  cmake -S tools/winlibs -B "$WINDOWS_LIBS_BUILD" -G "Unix Makefiles" -DWINLIBS_CACHE="$WINDOWS_LIBS_CACHE" |
-    grep -E '^-- [a-z]+: (cached in|to be built into) '
+  cmake -S tools/winlibs -B "$WINDOWS_LIBS_BUILD" -G "Unix Makefiles" -DWINLIBS_CACHE="$WINDOWS_LIBS_CACHE"
   cmake --build "$WINDOWS_LIBS_BUILD" -j "$(jobs)"
   stage "Windows build"
-  local prefixes
-  prefixes=$(cat "$WINDOWS_LIBS_BUILD/prefix-path.txt")
-  # The libraries found are kept in the build's cache: when a library was
-  # rebuilt into another prefix, they are looked up again.
-  if ! cached_prefix_path_is "$prefixes" build/windows/CMakeCache.txt; then rm -f build/windows/CMakeCache.txt; fi
   configure_and_build build/windows "$@" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefixes" \
+    -DCMAKE_BUILD_TYPE=Release -DORVALIS_PREFIX_LIST="$PWD/$WINDOWS_LIBS_BUILD/prefixes.txt" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(wine_program wine64)"
   end_stage
-}
-
-cached_prefix_path_is() {  # <prefix path> <CMakeCache.txt>
-  [ -f "$2" ] && awk -v want="$1" '/^CMAKE_PREFIX_PATH:/ { sub(/^[^=]*=/, ""); found = $0 == want }
-    END { exit !found }' "$2"
 }
 
 # The Windows libraries and build, in the background at the lowest priority:
@@ -243,7 +233,7 @@ wait_windows_build() {
     echo "The Windows build failed in the background: $WINDOWS_BUILD_LOG" >&2
     exit 1
   fi
-  grep -E '^(== |-- [a-z]+: (cached in|to be built into) )' "$WINDOWS_BUILD_LOG" | sed 's/^/  background: /'
+  grep '^== ' "$WINDOWS_BUILD_LOG" | sed 's/^/  background: /'
 }
 
 cmd_windows() {
