@@ -33,7 +33,7 @@ WINDOWS_PACKAGES=(
   libgtest-dev wine64
 )
 # The built Windows libraries, one folder per library and key, kept across
-# clones; removing it forces a rebuild.
+# clones; removing it (or a library's folder) forces a rebuild.
 WINDOWS_LIBS_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/orvalis/windows-libs
 WINDOWS_LIBS_BUILD=build/winlibs   # their sources and builds, and prefixes.txt
 # The virtual display. Without -noreset the server resets whenever its last
@@ -206,7 +206,7 @@ wine_program() { dpkg -L wine64 | grep "/wine/$1\$"; }
 # list of their prefixes, and builds the given targets.
 build_windows() {  # [--target <target>...]
   stage "Windows libraries"
-  cmake -S tools/winlibs -B "$WINDOWS_LIBS_BUILD" -G "Unix Makefiles" -DWINLIBS_CACHE="$WINDOWS_LIBS_CACHE"
+  cmake -S tools/winlibs -B "$WINDOWS_LIBS_BUILD" -G "Unix Makefiles" -DWINLIBS_CACHE="$WINDOWS_LIBS_CACHE" >/dev/null
   cmake --build "$WINDOWS_LIBS_BUILD" -j "$(jobs)"
   stage "Windows build"
   configure_and_build build/windows "$@" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
@@ -233,7 +233,7 @@ wait_windows_build() {
     echo "The Windows build failed in the background: $WINDOWS_BUILD_LOG" >&2
     exit 1
   fi
-  grep '^== ' "$WINDOWS_BUILD_LOG" | sed 's/^/  background: /'
+  { grep '^== ' "$WINDOWS_BUILD_LOG"; cat "$WINDOWS_LIBS_BUILD/libraries.txt"; } | sed 's/^/  background: /'
 }
 
 cmd_windows() {
