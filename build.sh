@@ -33,9 +33,9 @@ WINDOWS_PACKAGES=(
   libgtest-dev wine64
 )
 # The built Windows libraries, one folder per library and key, kept across
-# clones; removing it forces a rebuild.
+# clones; removing it (or a library's folder) forces a rebuild.
 WINDOWS_LIBS_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/orvalis/windows-libs
-WINDOWS_LIBS_BUILD=build/winlibs   # their sources and builds, and prefix-path.txt
+WINDOWS_LIBS_BUILD=build/winlibs   # their sources and builds, and prefixes.txt
 # The virtual display. Without -noreset the server resets whenever its last
 # client goes (a death test's child, say) and refuses whoever connects
 # meanwhile: a GL test would fail now and then with "Failed to open display".
@@ -56,7 +56,8 @@ install_missing() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# The cores this process may use (nproc counts those that taskset leaves it).
+cores() { nproc 2>/dev/null || echo 2; }
 
 # Each stage names itself before it starts and gives its time when the next
 # one starts, so that a log shows where the time went and where a run stopped.
@@ -78,7 +79,7 @@ configure_and_build() {  # <build dir> [--target <target>...] <cmake options...>
   local targets=()
   while [ "${1:-}" = "--target" ]; do targets+=(--target "$2"); shift 2; done
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$(jobs)" "${targets[@]}"
+  cmake --build "$dir" -j "$(cores)" "${targets[@]}"
 }
 
 # Runs a command on the existing display, or on a virtual one when there is none.
@@ -109,7 +110,7 @@ cmd_test() {
   configure_and_build build/test -DCMAKE_BUILD_TYPE=Release
   stage "Release tests"
   # GL tests need a display; a missing one fails them rather than skipping them.
-  xvfb-run -a -s "$XVFB_ARGS" ctest --test-dir build/test --output-on-failure -j "$(jobs)"
+  xvfb-run -a -s "$XVFB_ARGS" ctest --test-dir build/test --output-on-failure -j "$(cores)"
 
   # Every test once more under AddressSanitizer and UndefinedBehaviorSanitizer,
   # the GL tests on a virtual display.
@@ -121,7 +122,7 @@ cmd_test() {
   # The tests of threaded code once more under ThreadSanitizer.
   stage "TSan build and tests"
   configure_and_build build/tsan --target tsan_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVALIS_TSAN=ON
-  ctest --test-dir build/tsan --output-on-failure -j "$(jobs)" -L tsan
+  ctest --test-dir build/tsan --output-on-failure -j "$(cores)" -L tsan
 
   stage "Fuzzing"
   run_fuzzers "${FUZZ_SECONDS:-30}"
@@ -143,11 +144,11 @@ run_sanitized_tests() {
   local driver=${drivers[0]}
   local lsan="suppressions=$PWD/.ci/lsan.supp"
   LSAN_OPTIONS=$lsan UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" -LE gl
+    ctest --test-dir "$dir" --output-on-failure -j "$(cores)" -LE gl
   xvfb-run -a -s "$XVFB_ARGS" \
     env LSAN_OPTIONS="$lsan" UBSAN_OPTIONS=print_stacktrace=1 LD_PRELOAD="$driver" \
     ASAN_OPTIONS=verify_asan_link_order=0 \
-    ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" -L gl
+    ctest --test-dir "$dir" --output-on-failure -j "$(cores)" -L gl
 }
 
 # Builds the libFuzzer programs with clang and runs each for a bounded time,
@@ -162,7 +163,7 @@ run_fuzzers() {
     [ -e "$corpus_file" ] || continue
     fuzz "${corpus_file%.corpus}" "$seconds" &
     batch+=($!)
-    if [ ${#batch[@]} -ge "$(jobs)" ]; then wait_for "${batch[@]}"; batch=(); fi
+    if [ ${#batch[@]} -ge "$(cores)" ]; then wait_for "${batch[@]}"; batch=(); fi
   done
   wait_for "${batch[@]}"
 }
@@ -202,49 +203,57 @@ cmd_bench() {
 wine_program() { dpkg -L wine64 | grep "/wine/$1\$"; }
 
 # Builds the Windows libraries that the cache lacks (tools/winlibs), then
-# configures the Windows build and builds the given targets.
+# configures the Windows build, which finds them through the superbuild's
+# list of their prefixes, and builds the given targets.
 build_windows() {  # [--target <target>...]
   stage "Windows libraries"
-  cmake -S tools/winlibs -B "$WINDOWS_LIBS_BUILD" -G "Unix Makefiles" -DWINLIBS_CACHE="$WINDOWS_LIBS_CACHE" |
-    grep -E '^-- [a-z]+: (cached in|to be built into) '
-  cmake --build "$WINDOWS_LIBS_BUILD" -j "$(jobs)"
+  cmake -S tools/winlibs -B "$WINDOWS_LIBS_BUILD" -G "Unix Makefiles" -DWINLIBS_CACHE="$WINDOWS_LIBS_CACHE" >/dev/null
+  cmake --build "$WINDOWS_LIBS_BUILD" -j "$(cores)"
   stage "Windows build"
-  local prefixes
-  prefixes=$(cat "$WINDOWS_LIBS_BUILD/prefix-path.txt")
-  # The libraries found are kept in the build's cache: when a library was
-  # rebuilt into another prefix, they are looked up again.
-  if ! cached_prefix_path_is "$prefixes" build/windows/CMakeCache.txt; then rm -f build/windows/CMakeCache.txt; fi
   configure_and_build build/windows "$@" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefixes" \
+    -DCMAKE_BUILD_TYPE=Release -DORVALIS_PREFIX_LIST="$PWD/$WINDOWS_LIBS_BUILD/prefixes.txt" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(wine_program wine64)"
   end_stage
-}
-
-cached_prefix_path_is() {  # <prefix path> <CMakeCache.txt>
-  [ -f "$2" ] && awk -v want="$1" '/^CMAKE_PREFIX_PATH:/ { sub(/^[^=]*=/, ""); found = $0 == want }
-    END { exit !found }' "$2"
 }
 
 # The Windows libraries and build, in the background at the lowest priority:
 # they take the cores that the Linux stages leave idle (a test running
 # alone, a configure step), then all of them once those stages are done.
+# They run in a process group of their own (job control on while starting
+# them), which a build.sh that ends early stops whole.
 WINDOWS_BUILD_PID=""
 WINDOWS_BUILD_LOG=build/windows-build.log
 start_windows_build() {
   mkdir -p build
   echo "Windows libraries and build: in the background meanwhile, log in $WINDOWS_BUILD_LOG"
-  (STAGE="" && renice -n 19 -p "$BASHPID" >/dev/null && build_windows) >"$WINDOWS_BUILD_LOG" 2>&1 &
+  set -m
+  (STAGE="" && renice -n 19 -p "$BASHPID" >/dev/null && build_windows) </dev/null >"$WINDOWS_BUILD_LOG" 2>&1 &
   WINDOWS_BUILD_PID=$!
+  set +m
 }
 wait_windows_build() {
   stage "Windows libraries and build: waiting for the background"
-  if ! wait "$WINDOWS_BUILD_PID"; then
+  local status=0
+  wait "$WINDOWS_BUILD_PID" || status=$?
+  WINDOWS_BUILD_PID=""
+  if [ "$status" -ne 0 ]; then
     tail -n 40 "$WINDOWS_BUILD_LOG" >&2
     echo "The Windows build failed in the background: $WINDOWS_BUILD_LOG" >&2
     exit 1
   fi
-  grep -E '^(== |-- [a-z]+: (cached in|to be built into) )' "$WINDOWS_BUILD_LOG" | sed 's/^/  background: /'
+  { grep '^== ' "$WINDOWS_BUILD_LOG"; cat "$WINDOWS_LIBS_BUILD/libraries.txt"; } | sed 's/^/  background: /'
 }
+stop_windows_build() {
+  [ -n "$WINDOWS_BUILD_PID" ] || return 0
+  kill -TERM -- "-$WINDOWS_BUILD_PID" 2>/dev/null || true
+  wait "$WINDOWS_BUILD_PID" 2>/dev/null || true
+  WINDOWS_BUILD_PID=""
+  echo "build.sh: stopped the Windows libraries and build in the background" >&2
+}
+trap stop_windows_build EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 cmd_windows() {
   stage "Packages"
@@ -275,7 +284,7 @@ test_windows() {
   "$wine" wineboot --init >/dev/null 2>&1
   "$wineserver" -w  # the prefix is complete only once wineboot's processes end
   xvfb-run -a -s "$XVFB_ARGS" \
-    ctest --test-dir build/windows --output-on-failure -j "$(jobs)"
+    ctest --test-dir build/windows --output-on-failure -j "$(cores)"
   compare_oggdec "$wine"
   "$wineserver" -k || true
   end_stage
