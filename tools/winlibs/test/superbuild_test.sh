@@ -41,6 +41,13 @@ two_clones() {
   wait "$first"
 }
 broken() { superbuild "$1" clone -DFAKE_OPTIONS=-DFAKE_FAIL=ON; }
+# Other options make another prefix.
+options_changed() { superbuild "$1" clone && superbuild "$1" clone -DFAKE_OPTIONS=-DFAKE_SECONDS=0; }
+# The staging folder of a build that stopped before publishing is no library.
+staging_left() {
+  superbuild "$1" clone && for prefix in "$1"/cache/fake-*-2.0-1; do mv "$prefix" "$prefix.partial"; done &&
+    superbuild "$1" clone
+}
 # A cache that cannot be written, holding the library or not.
 read_only_cached() { superbuild "$1" clone && build "$1" clone "$1/cache"; }
 read_only_empty() { mkdir -p "$1/cache" && configure "$1" clone && build "$1" clone "$1/cache"; }
@@ -62,6 +69,8 @@ cache_removed            0 2 1
 cache_removed_build_only 0 2 1
 two_clones               0 1 1
 broken                   1 1 0
+options_changed          0 2 2
+staging_left             0 2 1
 read_only_cached         0 1 1 taken without its lock: the cache cannot be written
 read_only_empty          1 0 0 cannot be written, and it holds no fake-
 work_unremovable         1 1 0 rm: cannot remove
@@ -76,14 +85,19 @@ fail() {  # <case> <what>
   failed=$((failed + 1))
 }
 
-# What the cache must hold after a run that built or found the library.
-check_published() {  # <case> <case dir>
-  local name=$1 dir=$2 prefix clone
-  prefix=$(echo "$dir"/cache/fake-*-2.0-1)
-  [[ $(basename "$prefix") =~ ^fake-[0-9a-f]{16}-2\.0-1$ ]] || { echo "no prefix named by key and version: $prefix"; return 1; }
-  grep -qxF "prefix=$prefix" "$prefix/lib/pkgconfig/fake.pc" || { echo "fake.pc: $(cat "$prefix/lib/pkgconfig/fake.pc")"; return 1; }
+# What the cache must hold after a run that built or found the library:
+# prefixes named by key and version, whose files name them; the clones'
+# lists name the one built last.
+check_published() {  # <case dir>
+  local dir=$1 prefix clone last
+  for prefix in "$dir"/cache/fake-*; do
+    [ -d "$prefix" ] || continue
+    [[ $(basename "$prefix") =~ ^fake-[0-9a-f]{16}-2\.0-1$ ]] || { echo "no prefix named by key and version: $prefix"; return 1; }
+    grep -qxF "prefix=$prefix" "$prefix/lib/pkgconfig/fake.pc" || { echo "fake.pc: $(cat "$prefix/lib/pkgconfig/fake.pc")"; return 1; }
+  done
+  last=$(tail -n 1 "$dir/builds")
   for clone in "$dir"/*/prefixes.txt; do
-    [ "$(cat "$clone")" = "$prefix" ] || { echo "$clone: $(cat "$clone")"; return 1; }
+    [ "$(cat "$clone")" = "$last" ] || { echo "$clone: $(cat "$clone"), not $last"; return 1; }
   done
 }
 
@@ -107,7 +121,7 @@ while read -r name status configures prefixes message; do
     fail "$name" "$got_prefixes published prefixes, not $prefixes"
   elif [ -n "$staging" ]; then
     fail "$name" "the cache names the staging folder: $staging"
-  elif [ "$prefixes" -gt 0 ] && ! why=$(check_published "$name" "$dir"); then
+  elif [ "$prefixes" -gt 0 ] && ! why=$(check_published "$dir"); then
     fail "$name" "$why"
   elif [ -n "$message" ] && ! grep -qF -- "$message" "$dir"/*.log; then
     fail "$name" "no \"$message\" in its logs"
