@@ -32,10 +32,9 @@ WINDOWS_PACKAGES=(
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev make patch nasm
   libgtest-dev wine64
 )
-# The built Windows libraries, one folder per library and key, kept across
-# clones; removing it (or a library's folder) forces a rebuild.
-WINDOWS_LIBS_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/orvalis/windows-libs
-WINDOWS_LIBS_BUILD=build/winlibs   # their sources and builds, and prefixes.txt
+# The Windows libraries' sources and builds, and prefixes.txt; the built
+# libraries themselves are kept across clones (tools/winlibs/cache-dir.sh).
+WINDOWS_LIBS_BUILD=build/winlibs
 # The virtual display. Without -noreset the server resets whenever its last
 # client goes (a death test's child, say) and refuses whoever connects
 # meanwhile: a GL test would fail now and then with "Failed to open display".
@@ -204,10 +203,14 @@ wine_program() { dpkg -L wine64 | grep "/wine/$1\$"; }
 
 # Builds the Windows libraries that the cache lacks (tools/winlibs), then
 # configures the Windows build, which finds them through the superbuild's
-# list of their prefixes, and builds the given targets.
+# list of their prefixes, and builds the given targets. The cache, one folder
+# per library and key, is looked up only here: the other commands run
+# without a home folder.
 build_windows() {  # [--target <target>...]
   stage "Windows libraries"
-  cmake -S tools/winlibs -B "$WINDOWS_LIBS_BUILD" -G "Unix Makefiles" -DWINLIBS_CACHE="$WINDOWS_LIBS_CACHE" >/dev/null
+  local cache
+  cache=$(tools/winlibs/cache-dir.sh)
+  cmake -S tools/winlibs -B "$WINDOWS_LIBS_BUILD" -G "Unix Makefiles" -DWINLIBS_CACHE="$cache" >/dev/null
   cmake --build "$WINDOWS_LIBS_BUILD" -j "$(cores)"
   stage "Windows build"
   configure_and_build build/windows "$@" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

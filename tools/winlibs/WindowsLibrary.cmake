@@ -6,6 +6,13 @@
 # then calls windows_library() once per library and windows_library_list()
 # at the end.
 
+# Each library's build runs under $(MAKE), so that it shares the top build's
+# job limit: only make can run that.
+if(NOT CMAKE_GENERATOR STREQUAL "Unix Makefiles")
+  message(FATAL_ERROR "The Windows libraries are built with -G \"Unix Makefiles\", not ${CMAKE_GENERATOR}: "
+    "each library's build runs under the top build's make")
+endif()
+
 # The version of an installed Debian package.
 function(installed_version out package)
   execute_process(COMMAND dpkg-query -W -f=\${Version} ${package}

@@ -13,6 +13,8 @@
 # prefix itself, and moved into place once complete: a broken build leaves
 # no prefix. Whether to build is decided here, at build time, so that a
 # removed prefix is always built again.
+# A cache that cannot be written hands out the libraries it holds without
+# the lock, which needs write access, and builds none.
 # Writes the prefix to <work>.prefix and what was done to <work>.status; each
 # step's output goes to <work>/<step>.log.
 set -euo pipefail
@@ -51,6 +53,16 @@ finish() {  # <prefix> <what was done>
   echo "$name: $2" | tee "$work.status"
 }
 
+# Ends the build here if the cache holds the library.
+take_published() {  # <how it was taken>
+  local prefix
+  prefix=$(published)
+  if [ -n "$prefix" ]; then
+    finish "$prefix" "cached in $prefix$1"
+    exit 0
+  fi
+}
+
 # Runs a step with its output in its log; on failure shows the log's end.
 step() {  # <step> <command...>
   local step=$1; shift
@@ -65,23 +77,29 @@ apply_patch() { (cd "$1" && "$here/apply-patch.sh" "$patch"); }
 
 rm -f "$work.prefix" "$work.status"
 mkdir -p "$cache"
+if [ ! -w "$cache" ]; then
+  take_published ", taken without its lock: the cache cannot be written"
+  echo "$name: $cache cannot be written, and it holds no $name-$key-*: the library cannot be built there" >&2
+  exit 1
+fi
 exec 9>"$cache/$name-$key.lock"
 if ! flock -n 9; then
   echo "$name: waiting for another build of it into $cache"
   flock 9
 fi
-prefix=$(published)
-if [ -n "$prefix" ]; then
-  finish "$prefix" "cached in $prefix"
-  exit 0
-fi
+take_published ""
 
 started=$SECONDS
-rm -rf "$work" && mkdir -p "$work"
+rm -rf "$work"
+mkdir -p "$work"
 if [ ${#fetch[@]} -gt 0 ]; then
   step fetch fetch_sources
   source_dir=$work/src
   source_version=$(cat "$work/version")
+  if [ -z "$source_version" ]; then
+    echo "$name: ${fetch[0]} printed no version of the sources it fetched (see $work/fetch.log)" >&2
+    exit 1
+  fi
 fi
 prefix=$cache/$name-$key-${source_version#*:}
 staging=$prefix.partial
@@ -95,6 +113,11 @@ if [ -n "$after_install" ]; then
   # Given the binutils that the library's own build took from the toolchain.
   step after-install "$cmake" -DBUILD="$work/build" -DSCRIPT="$after_install" \
     -DLIBRARY="$staging$prefix/$installed_library" -P "$here/after-install.cmake"
+fi
+if [ ! -d "$staging$prefix" ]; then
+  echo "$name: its install step put nothing into $prefix (installed with DESTDIR=$staging;" \
+    "see $work/install.log)" >&2
+  exit 1
 fi
 mv "$staging$prefix" "$prefix"
 rm -rf "$staging"

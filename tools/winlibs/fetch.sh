@@ -32,17 +32,23 @@ private_apt() {  # <dir> apt-get|apt-cache <arguments...>
 }
 
 cmd_source() {  # <state> <package> <dest>
-  local state=$1 package=$2 dest=$3 src version upstream candidate
+  local state=$1 package=$2 dest=$3 installed src version upstream candidate
   mkdir -p "$state"
   exec 9>"$state/lock"
   flock 9
   "$here/deb-src-list.sh" "$state/etc"
   private_apt "$state" apt-get update -qq >&2
-  read -r src version < <(dpkg-query -W -f='${source:Package} ${source:Version}\n' "$package")
+  installed=$(dpkg-query -W -f='${source:Package} ${source:Version}\n' "$package") || true
+  if [ -z "$installed" ]; then
+    echo "$package is not installed: which sources to fetch is not known" >&2
+    return 1
+  fi
+  read -r src version <<<"$installed"
   upstream=${version#*:}
   upstream=${upstream%-*}
   local work="$dest.fetch"
-  rm -rf "$dest" "$work" && mkdir -p "$work"
+  rm -rf "$dest" "$work"
+  mkdir -p "$work"
   local served
   served=$(private_apt "$state" apt-cache showsrc "$src" | awk '/^Version:/ { print $2 }' | sort -urV)
   for candidate in "$version" $served; do
@@ -78,13 +84,14 @@ fetch_fallback() {  # <state> <source package> <work dir>
     "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" >"$state/etc/parts/debian.sources"
   : >"$state/etc/deb-src.list"
   private_apt "$state" apt-get update -qq >&2
-  local uris uri file size hash
+  local uris tarball uri file size hash
   if ! uris=$(private_apt "$state" apt-get source --print-uris -qq "$src=$pinned" 2>/dev/null); then
     echo "$FALLBACK_SUITE no longer serves $src $pinned, the version pinned in $0; it serves:" \
       "$(private_apt "$state" apt-cache showsrc "$src" | awk '/^Version:/ { print $2 }' | paste -sd ' ')" >&2
     return 1
   fi
-  read -r uri file size hash < <(grep "\.orig\.tar\." <<<"$uris" | tr -d "'")
+  tarball=$(grep "\.orig\.tar\." <<<"$uris" | tr -d "'") || true
+  read -r uri file size hash <<<"$tarball"
   [ -n "$hash" ] || { echo "$FALLBACK_SUITE's index names no upstream tarball of $src $pinned" >&2; return 1; }
   echo "Downloading $file ($size bytes)" >&2
   /usr/lib/apt/apt-helper -o APT::Sandbox::User="$(id -un)" download-file "$uri" "$work/$file" "$hash" >&2
