@@ -324,6 +324,39 @@ TEST(OggReader, LastPacketOfLastPage) {
   EXPECT_TRUE(IsEOF(after.error()));
 }
 
+// A page of no segments may carry the end-of-stream flag alone. It ends the
+// stream being read as the flag on its last data page would; reading on
+// then goes to whatever follows, as after any last page.
+TEST(OggReader, EmptyLastPageEndsTheOpenStream) {
+  const TestPage data = {0, 5, {1}, 'a'};
+  const TestPage chained = {0, 9, {2}, 'c', 0x999};
+  const struct {
+    const char* name;
+    std::vector<TestPage> pages;
+    bool ended;
+    std::vector<std::string> readOn;  // the packets after the first end
+  } cases[] = {
+      {"of the open stream", {data, {kLast, -1, {}, 'x'}}, true, {}},
+      {"with a granule position", {data, {kLast, 5, {}, 'x'}}, true, {}},
+      {"another stream chained after it", {data, {kLast, -1, {}, 'x'}, chained}, true, {"cc"}},
+      {"not flagged last", {data, {0, -1, {}, 'x'}}, false, {}},
+      {"of another stream", {data, {kLast, -1, {}, 'x', 0x999}}, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes stream = StreamBytes(c.pages);
+    util::MemoryReader source(stream);
+    oggReader r(source);
+    const Packets got = ReadPackets(r);
+    EXPECT_EQ(got.packets, std::vector<std::string>{"a"});
+    EXPECT_EQ(got.error, "EOF");
+    EXPECT_EQ(r.LastPacket(), c.ended);
+    const Packets after = ReadPackets(r);
+    EXPECT_EQ(after.packets, c.readOn);
+    EXPECT_EQ(after.error, "EOF");
+  }
+}
+
 // One packet of `length` bytes, laced over as many pages as it takes, made
 // as they are read: a packet far longer than memory costs nothing to feed.
 class LongPacket final : public util::ReadSeeker {
