@@ -69,12 +69,16 @@ Bytes readAll(AudioFile& f, size_t piece) {
   return all;
 }
 
-TEST(AudioFile, RefusesBadWaveHeaders) {
+// Each field the header is judged by, at both sides of its bounds: the
+// length, the two marks (first and last letter), the channel count and the
+// bits per sample (read as 16 bits each). An empty error: the file opens.
+TEST(AudioFile, JudgesEachWaveHeaderFieldAtItsBounds) {
   const Bytes header = wave(1, 8, {});
-  Bytes noRiff = header;
-  noRiff[0] = 'X';
-  Bytes noWave = header;
-  noWave[8] = 'X';
+  const auto changed = [&](size_t at, char value) {
+    Bytes b = header;
+    b[at] = static_cast<uint8_t>(value);
+    return b;
+  };
   const struct {
     const char* name;
     Bytes bytes;
@@ -82,21 +86,32 @@ TEST(AudioFile, RefusesBadWaveHeaders) {
   } cases[] = {
       {"empty", {}, "EOF"},
       {"43 bytes", Bytes(header.begin(), header.end() - 1), "File size less than header"},
-      {"no RIFF", noRiff, "'RIFF' mark not found"},
-      {"no WAVE", noWave, "'WAVE' mark not found"},
-      {"3 channels", wave(3, 16, counting(12)), "Unsupported OpenAL format"},
-      {"24 bits", wave(2, 24, counting(12)), "Unsupported OpenAL format"},
+      {"44 bytes", header, ""},
+      {"no RIFF", changed(0, 'X'), "'RIFF' mark not found"},
+      {"RIFX", changed(3, 'X'), "'RIFF' mark not found"},
+      {"no WAVE", changed(8, 'X'), "'WAVE' mark not found"},
+      {"WAVX", changed(11, 'X'), "'WAVE' mark not found"},
       {"0 channels", wave(0, 16, counting(12)), "Unsupported OpenAL format"},
+      {"1 channel", wave(1, 16, counting(12)), ""},
+      {"2 channels", wave(2, 16, counting(12)), ""},
+      {"3 channels", wave(3, 16, counting(12)), "Unsupported OpenAL format"},
+      {"257 channels", wave(257, 16, counting(12)), "Unsupported OpenAL format"},
+      {"7 bits", wave(2, 7, counting(12)), "Unsupported OpenAL format"},
+      {"8 bits", wave(2, 8, counting(12)), ""},
+      {"9 bits", wave(2, 9, counting(12)), "Unsupported OpenAL format"},
+      {"15 bits", wave(2, 15, counting(12)), "Unsupported OpenAL format"},
+      {"16 bits", wave(2, 16, counting(12)), ""},
+      {"17 bits", wave(2, 17, counting(12)), "Unsupported OpenAL format"},
+      {"24 bits", wave(2, 24, counting(12)), "Unsupported OpenAL format"},
+      {"264 bits", wave(2, 264, counting(12)), "Unsupported OpenAL format"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto inner = openWave(std::make_unique<util::MemoryReader>(c.bytes));
-    ASSERT_FALSE(inner.ok());
-    EXPECT_EQ(inner.error().message, c.error);
+    EXPECT_EQ(inner.ok() ? "" : inner.error().message, c.error);
     const embed::Store store({{"f.wav", c.bytes}});
     auto outer = NewAudioFile("f.wav", &store);
-    ASSERT_FALSE(outer.ok());
-    EXPECT_EQ(outer.error().message, "Unsuported file type");
+    EXPECT_EQ(outer.ok() ? "" : outer.error().message, c.error.empty() ? "" : "Unsuported file type");
   }
 }
 

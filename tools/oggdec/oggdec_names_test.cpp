@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "audio/oggvorbis/ogg.h"
 #include "audio/oggvorbis/testing/pages.h"
 #include "testsupport/child.h"
 
@@ -101,6 +102,10 @@ TEST(OggdecStreams, SaysWhatIsWrongWithTheStream) {
   videoFirst.insert(videoFirst.begin(), video);
   std::vector<Bytes> videoSecond = sound.pages;
   videoSecond.insert(videoSecond.begin() + 1, video);
+  // The end-of-stream flag moved from the last data page to an empty page.
+  std::vector<Bytes> emptyLastPage = sound.pages;
+  emptyLastPage.back() = Reflagged(emptyLastPage.back(), 0);
+  emptyLastPage.push_back(PageBytes(oggvorbis::pageHeader::kLast, -1, {}, {}, 1));
 
   const int64_t whole = HandmadeStream::FramesUpTo(last);
   const int64_t cut = HandmadeStream::FramesUpTo(last - 1);
@@ -115,6 +120,7 @@ TEST(OggdecStreams, SaysWhatIsWrongWithTheStream) {
     int64_t frames;    // written
   } cases[] = {
       {"whole.ogg", Joined(sound.pages), 0, summary(whole), whole},
+      {"empty_last_page.ogg", Joined(emptyLastPage), 0, summary(whole), whole},
       {"empty.ogg", {}, 1, "oggdec: {file}: the file is empty\n", 0},
       // Status 0, as other decoders end such a file, but with a line that says so.
       {"cut_between_pages.ogg", Joined({sound.pages.begin(), sound.pages.end() - 1}), 0,

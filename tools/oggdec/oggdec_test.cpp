@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -214,13 +215,29 @@ void ExpectRefusals(const std::vector<ConfinedCase>& cases) {
   }
 }
 
+// A hand-made stream whose samples fit the output's buffer whole, so that
+// they are first written when the output is flushed at the end.
+std::string bufferedWholeFile() {
+  using namespace oggvorbis::testing;
+  const std::string path = writeFile("buffered_whole.ogg", Joined(MakeHandmadeStream(1, 1).pages));
+  const ProgramRun run = Oggdec(path);
+  struct stat full {};
+  const bool fits = run.status == 0 && !run.out.empty() && stat("/dev/full", &full) == 0 &&
+                    run.out.size() < static_cast<size_t>(full.st_blksize);
+  EXPECT_TRUE(fits) << run.out.size() << " bytes of samples";
+  return path;
+}
+
 TEST(OggdecTest, SaysWhyItCannotWriteOrFindsNothing) {
   const std::string good = goodFile();
   ASSERT_FALSE(good.empty());
   const std::string cannotWrite = "oggdec: " + good + ": cannot write the samples to standard output: ";
+  const std::string buffered = bufferedWholeFile();
   ExpectRefusals({
       {"an empty pipe", {.file = "/dev/stdin"}, "oggdec: /dev/stdin: the file is empty"},
       {"a full disk", {.file = good, .output = "/dev/full"}, cannotWrite + std::strerror(ENOSPC)},
+      {"a full disk met only by the last flush", {.file = buffered, .output = "/dev/full"},
+       "oggdec: " + buffered + ": cannot write the samples to standard output: " + std::strerror(ENOSPC)},
       {"a file-size limit", {.file = good, .output = ScratchDir() + "/limited.raw", .fileSize = 64 << 10},
        cannotWrite + std::strerror(EFBIG)},
   });

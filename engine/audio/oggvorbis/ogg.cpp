@@ -128,6 +128,8 @@ util::Result<size_t> oggReader::Read(std::span<uint8_t> out) {
 util::Status oggReader::readPage() {
   if (auto s = scratch_.read(*this); !s.ok()) return s;
   multiplexed_ = multiplexed_ || ofAnotherStream(scratch_);
+  // A page without segments may be there only to end the stream.
+  emptyLastPage_ = scratch_.isLast() && scratch_.PageSegments == 0 && openStream_ == scratch_.StreamSerialNumber;
   openStream_ = scratch_.isLast() ? std::nullopt : std::optional(scratch_.StreamSerialNumber);
   std::swap(currentPage_, scratch_);
   return {};
@@ -156,6 +158,12 @@ util::Result<std::span<const uint8_t>> oggReader::NextPacket() {
     ready_ = true;
   }
   while (packetIndex_ >= currentPage_.packetCount) {
+    if (emptyLastPage_) {
+      // Said once; a further call reads on, as after any last page.
+      emptyLastPage_ = false;
+      lastPacket_ = true;
+      return util::Error{kEOF};
+    }
     if (auto s = nextPage(); !s.ok()) return s.error();
   }
   const auto packet = currentPage_.packets[static_cast<size_t>(packetIndex_++)];

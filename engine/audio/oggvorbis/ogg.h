@@ -93,7 +93,8 @@ class oggReader {
   // The next complete packet. Its bytes stay valid until the next call.
   // After an error the reader goes on with the page after the bad one,
   // skipping the rest of a packet whose start it lost. A packet longer than
-  // the reader's limit is "ogg: packet too large".
+  // the reader's limit is "ogg: packet too large". An empty page flagged
+  // last-of-stream ends the stream being read: "EOF", with LastPacket set.
   util::Result<std::span<const uint8_t>> NextPacket();
 
   // Moves the read position to the next capture pattern.
@@ -107,7 +108,8 @@ class oggReader {
   util::Result<int64_t> SeekPageBefore(int64_t granule);
 
   // The packet last handed out is the last complete one of a page flagged
-  // last-of-stream. Set by NextPacket, cleared by SeekPageBefore.
+  // last-of-stream, or an empty page so flagged followed it. Set by
+  // NextPacket, cleared by SeekPageBefore.
   bool LastPacket() const { return lastPacket_; }
   void SetLastPacket() { lastPacket_ = true; }
 
@@ -149,6 +151,9 @@ class oggReader {
   // The serial number of the logical stream whose pages are being read;
   // none before the first page and after a page that ends a stream.
   std::optional<uint32_t> openStream_;
+  // The current page is an empty one that ends the open stream, which
+  // NextPacket has yet to report.
+  bool emptyLastPage_ = false;
   bool multiplexed_ = false;
   // A packet begun on earlier pages, joined piece by piece.
   std::vector<uint8_t> joined_;

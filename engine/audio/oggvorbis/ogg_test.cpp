@@ -226,6 +226,9 @@ std::vector<std::string> PacketTexts(const Packetised& ref, size_t from, size_t 
 
 // ---- Pages and packets ------------------------------------------------------
 
+// Every header field the reader judges, at both sides of its bounds: the
+// capture pattern (first and last letter), the version, the segment table
+// (none, the most, one value short); then the checksum over each part.
 TEST(OggReader, PageErrors) {
   const Bytes good = PageBytes({0, 7, {3, 2}, 'a'});
   auto changed = [&](size_t at, uint8_t value) {
@@ -236,23 +239,29 @@ TEST(OggReader, PageErrors) {
   const struct {
     const char* name;
     Bytes stream;
+    size_t packets;  // read before the error
     std::string error;
   } cases[] = {
-      {"empty stream", {}, "EOF"},
-      {"inside the header", Bytes(good.begin(), good.begin() + 10), "unexpected EOF"},
-      {"before the segment table", Bytes(good.begin(), good.begin() + 27), "unexpected EOF"},
-      {"inside the segment table", Bytes(good.begin(), good.begin() + 28), "unexpected EOF"},
-      {"inside the content", Bytes(good.begin(), good.end() - 1), "unexpected EOF"},
-      {"capture pattern", changed(3, 'T'), "ogg: missing capture pattern"},
-      {"version", changed(4, 1), "ogg: unsupported version"},
-      {"content byte", changed(good.size() - 1, 'b'), "ogg: wrong checksum"},
-      {"granule byte", changed(6, 8), "ogg: wrong checksum"},
-      {"stored checksum", changed(22, good[22] ^ 1), "ogg: wrong checksum"},
+      {"empty stream", {}, 0, "EOF"},
+      {"a whole page", good, 2, "EOF"},
+      {"inside the header", Bytes(good.begin(), good.begin() + 10), 0, "unexpected EOF"},
+      {"before the segment table", Bytes(good.begin(), good.begin() + 27), 0, "unexpected EOF"},
+      {"inside the segment table", Bytes(good.begin(), good.begin() + 28), 0, "unexpected EOF"},
+      {"inside the content", Bytes(good.begin(), good.end() - 1), 0, "unexpected EOF"},
+      {"capture pattern, first letter", changed(0, 'o'), 0, "ogg: missing capture pattern"},
+      {"capture pattern", changed(3, 'T'), 0, "ogg: missing capture pattern"},
+      {"version", changed(4, 1), 0, "ogg: unsupported version"},
+      {"version 255", changed(4, 255), 0, "ogg: unsupported version"},
+      {"no segments", PageBytes({0, 7, {}, 'a'}), 0, "EOF"},
+      {"255 segments", PageBytes({0, 7, std::vector<uint8_t>(255, 1), 'a'}), 255, "EOF"},
+      {"content byte", changed(good.size() - 1, 'b'), 0, "ogg: wrong checksum"},
+      {"granule byte", changed(6, 8), 0, "ogg: wrong checksum"},
+      {"stored checksum", changed(22, good[22] ^ 1), 0, "ogg: wrong checksum"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Packets got = ReadPackets(c.stream);
-    EXPECT_TRUE(got.packets.empty());
+    EXPECT_EQ(got.packets.size(), c.packets);
     EXPECT_EQ(got.error, c.error);
   }
 }
@@ -322,6 +331,39 @@ TEST(OggReader, LastPacketOfLastPage) {
   auto after = r.NextPacket();
   ASSERT_FALSE(after.ok());
   EXPECT_TRUE(IsEOF(after.error()));
+}
+
+// A page of no segments may carry the end-of-stream flag alone. It ends the
+// stream being read as the flag on its last data page would; reading on
+// then goes to whatever follows, as after any last page.
+TEST(OggReader, EmptyLastPageEndsTheOpenStream) {
+  const TestPage data = {0, 5, {1}, 'a'};
+  const TestPage chained = {0, 9, {2}, 'c', 0x999};
+  const struct {
+    const char* name;
+    std::vector<TestPage> pages;
+    bool ended;
+    std::vector<std::string> readOn;  // the packets after the first end
+  } cases[] = {
+      {"of the open stream", {data, {kLast, -1, {}, 'x'}}, true, {}},
+      {"with a granule position", {data, {kLast, 5, {}, 'x'}}, true, {}},
+      {"another stream chained after it", {data, {kLast, -1, {}, 'x'}, chained}, true, {"cc"}},
+      {"not flagged last", {data, {0, -1, {}, 'x'}}, false, {}},
+      {"of another stream", {data, {kLast, -1, {}, 'x', 0x999}}, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes stream = StreamBytes(c.pages);
+    util::MemoryReader source(stream);
+    oggReader r(source);
+    const Packets got = ReadPackets(r);
+    EXPECT_EQ(got.packets, std::vector<std::string>{"a"});
+    EXPECT_EQ(got.error, "EOF");
+    EXPECT_EQ(r.LastPacket(), c.ended);
+    const Packets after = ReadPackets(r);
+    EXPECT_EQ(after.packets, c.readOn);
+    EXPECT_EQ(after.error, "EOF");
+  }
 }
 
 // One packet of `length` bytes, laced over as many pages as it takes, made

@@ -35,23 +35,51 @@ TEST(HeaderTest, DispatchOnThePacketType) {
   EXPECT_TRUE(IsHeader(WithHeader(3, {})));
 }
 
+// Each field at both sides of each of its bounds: the version, the channel
+// count, the rate (which must also fit the int that SampleRate gives), the
+// block sizes (64 to 8192, the short one not above the long) and the framing
+// bit. Multi-byte fields are written little-endian from `offset` on.
 TEST(HeaderTest, IdentificationFields) {
   const Packet good = Identification(2, 0xB8);
   ASSERT_EQ(good.size(), 30u);
   const struct {
     size_t offset;
-    uint8_t value;
+    std::vector<uint8_t> value;
     bool valid;
   } cases[] = {
-      {0, 1, true},   {7, 1, false},    {11, 0, false},  {12, 0, false}, {28, 0x85, false},
-      {28, 0xE8, false}, {28, 0x89, false}, {28, 0x66, true}, {29, 0, false}, {29, 0xFF, true},
+      {0, {1}, true},  // the packet as it is
+      {7, {1}, false},
+      {10, {1}, false},  // version 2^24
+      {11, {0}, false},
+      {11, {1}, true},
+      {11, {255}, true},
+      {12, {0, 0, 0, 0}, false},
+      {12, {1, 0, 0, 0}, true},
+      {12, {0xFF, 0xFF, 0xFF, 0x7F}, true},   // 2^31 - 1
+      {12, {0x00, 0x00, 0x00, 0x80}, false},  // 2^31
+      {12, {0xFF, 0xFF, 0xFF, 0xFF}, false},
+      {28, {0x85}, false},  // block sizes 32, 256
+      {28, {0x86}, true},  // 64, 256
+      {28, {0x55}, false},  // 32, 32
+      {28, {0x66}, true},  // 64, 64
+      {28, {0xD8}, true},  // 256, 8192
+      {28, {0xE8}, false},  // 256, 16384
+      {28, {0xDD}, true},  // 8192, 8192
+      {28, {0xEE}, false},  // 16384, 16384
+      {28, {0x88}, true},  // 256, 256
+      {28, {0x89}, false},  // 512, 256
+      {29, {0}, false},
+      {29, {1}, true},
+      {29, {0xFE}, false},
+      {29, {0xFF}, true},
   };
   for (const auto& c : cases) {
     Packet p = good;
-    p[c.offset] = c.value;
-    if (c.offset == 12) p[13] = p[14] = p[15] = 0;  // rate 0
+    std::copy(c.value.begin(), c.value.end(), p.begin() + static_cast<ptrdiff_t>(c.offset));
     Decoder d;
-    EXPECT_EQ(d.ReadHeader(p).ok(), c.valid) << c.offset << " " << int(c.value);
+    EXPECT_EQ(ErrorOf(d.ReadHeader(p)), c.valid ? "" : "vorbis: decoding error")
+        << c.offset << " " << ::testing::PrintToString(c.value);
+    if (c.valid) EXPECT_GT(d.SampleRate(), 0) << "the rate taken, as it is shown";
   }
   Packet shortPacket = good;
   shortPacket.pop_back();

@@ -1,5 +1,6 @@
 // The identification and comment headers and the dispatch of header packets.
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "audio/vorbis/vorbis.h"
@@ -65,7 +66,9 @@ util::Status Decoder::readIdentificationHeader(std::span<const uint8_t> body) {
   const int e0 = sizes & 0x0F, e1 = sizes >> 4;
   const bool framing = (body[29 - kPrefix] & 1) != 0;
   // Vorbis I allows block sizes 64 to 8192, the short one not above the long.
-  if (version != 0 || channelCount == 0 || rate == 0 || e0 < 6 || e1 > 13 || e0 > e1 || !framing) {
+  // SampleRate gives an int: a rate beyond it would read as negative.
+  const bool rateValid = rate != 0 && rate <= std::numeric_limits<int32_t>::max();
+  if (version != 0 || channelCount == 0 || !rateValid || e0 < 6 || e1 > 13 || e0 > e1 || !framing) {
     return decodingError();
   }
   channels = channelCount;

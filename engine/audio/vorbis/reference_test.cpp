@@ -3,9 +3,12 @@
 // practice; and whole files through the oggdec tool (the engine's stream
 // reader) against the reference player library.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -86,6 +89,34 @@ TEST(ReferenceMatrixTest, CoversEveryBlockTransition) {
   // 44.1 kHz: blocks of 256 and 2048 samples.
   EXPECT_EQ(frameCounts, (std::set<size_t>{0, 128, 576, 1024}));
   EXPECT_GT(loudest, 0.1f);
+}
+
+// The fixture program's paths wait in its output's buffer until it ends,
+// which is where an output that takes nothing shows.
+TEST(FixturesProgramTest, FailsWhenItsPathsCannotBeWritten) {
+  const std::string listed = ScratchDir() + "/fixtures.txt", said = ScratchDir() + "/fixtures.err";
+  std::string paths;
+  for (const Fixture& f : FixtureMatrix()) paths += ScratchDir() + "/" + f.name + ".ogg\n";
+  const struct {
+    std::string output;
+    int status;
+    std::string err;
+  } cases[] = {
+      {listed, 0, ""},
+      {"/dev/full",
+       1, std::string("vorbis_fixtures: cannot write the paths to standard output: ") + std::strerror(ENOSPC) + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string command =
+        std::string(VORBIS_FIXTURES_PATH) + " '" + ScratchDir() + "' >'" + c.output + "' 2>'" + said + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << "status " << status;
+    const auto err = ReadFile(said);
+    EXPECT_EQ(std::string(err.begin(), err.end()), c.err);
+  }
+  const auto out = ReadFile(listed);
+  EXPECT_EQ(std::string(out.begin(), out.end()), paths);
 }
 
 }  // namespace

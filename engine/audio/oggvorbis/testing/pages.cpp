@@ -28,6 +28,13 @@ Bytes PageBytes(uint8_t flags, int64_t granule, std::span<const uint8_t> lacing,
   return out;
 }
 
+Bytes Reflagged(Bytes page, uint8_t flags) {
+  page[5] = flags;
+  putLittleEndian(page, 22, 0, 4);
+  putLittleEndian(page, 22, crcUpdate(0, page), 4);
+  return page;
+}
+
 Bytes PacketsPage(uint8_t flags, int64_t granule, const std::vector<Bytes>& packets, uint32_t serial) {
   Bytes lacing;
   Bytes content;

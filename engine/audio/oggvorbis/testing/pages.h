@@ -35,6 +35,9 @@ struct HandmadeStream {
 };
 HandmadeStream MakeHandmadeStream(uint32_t serial, int audioPages);
 
+// The page with other header flags, its checksum made anew.
+Bytes Reflagged(Bytes page, uint8_t flags);
+
 // The pieces one after the other.
 Bytes Joined(const std::vector<Bytes>& pieces);
 

@@ -1,7 +1,9 @@
 // Writes every file of the test matrix into a directory and prints their
 // paths, for checks that run another build's programs on the same files:
 // vorbis_fixtures DIR
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "audio/vorbis/testing/reference.h"
@@ -18,6 +20,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%s\n", path.c_str());
+  }
+  // The paths are short enough to wait in the buffer until here, so this is
+  // where a failing output shows.
+  if (std::fclose(stdout) != 0) {
+    std::fprintf(stderr, "vorbis_fixtures: cannot write the paths to standard output: %s\n", std::strerror(errno));
+    return 1;
   }
   return 0;
 }
