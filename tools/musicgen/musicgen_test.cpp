@@ -279,22 +279,25 @@ std::string octal(mode_t mode) {
     return text;
 }
 
-// The new file has the old one's mode and, where this process may give it,
-// its owner; a file new to its folder has the mode the umask leaves.
+// The new file has the old one's mode, but for setuid and setgid, and, where
+// this process may give it, its owner; a file new to its folder has the mode
+// the umask leaves.
 TEST(ReplacingFile, TheNewFileKeepsTheOldOnesModeAndOwner) {
     const mode_t umaskBefore = umask(022);
     const struct {
         std::optional<mode_t> before;  // none: no file before
         mode_t after;
-    } cases[] = {{0600, 0600}, {0640, 0640}, {0755, 0755}, {std::nullopt, 0644}};
+    } cases[] = {{0600, 0600}, {0640, 0640}, {0755, 0755}, {04755, 0755}, {02750, 0750},
+                 {06711, 0711}, {01644, 01644}, {std::nullopt, 0644}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before ? octal(*c.before) : "no file before");
         const fs::path dir = freshDir(), target = dir / "out.ogg";
         bool owned = false;  // the file before belongs to someone else
         if (c.before) {
             std::ofstream(target) << "previous";
-            ASSERT_EQ(chmod(target.c_str(), *c.before), 0);
+            // In this order: a change of owner drops setuid and setgid.
             owned = chown(target.c_str(), 4321, 4322) == 0;
+            ASSERT_EQ(chmod(target.c_str(), *c.before), 0);
         }
         {
             std::string error;

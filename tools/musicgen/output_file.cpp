@@ -124,9 +124,11 @@ int createRemovedOnInterrupt(const char* path, mode_t mode) {
 
 // Gives the file at `fd` the owner of `old` where this process may (else it
 // stays the process's own), then its mode, which a change of owner may
-// narrow; false, with errno set, on failure.
+// narrow: the permissions and the sticky bit, never setuid or setgid, which
+// would make the music run as its owner. False, with errno set, on failure.
 bool giveOwnerAndMode(int fd, const struct stat& old) {
-    return (fchown(fd, old.st_uid, old.st_gid) == 0 || errno == EPERM) && fchmod(fd, old.st_mode & 07777) == 0;
+    constexpr mode_t kKept = S_ISVTX | S_IRWXU | S_IRWXG | S_IRWXO;
+    return (fchown(fd, old.st_uid, old.st_gid) == 0 || errno == EPERM) && fchmod(fd, old.st_mode & kKept) == 0;
 }
 
 // Flushes the stream and writes what it holds through to the disk; false,

@@ -1,13 +1,13 @@
 // An output file that replaces its target only once it is whole: written
 // under a temporary name beside the file the target names (through its
 // links, which stay), synced to the disk, then renamed over that file with
-// its mode and, where this process may give it, its owner; the folder is
-// synced then for the new name. Only a regular file is replaced: anything
-// else there is refused when the output is created and again before the
-// rename. Until then the file stays as it was; a failure, a destruction
-// before Commit, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary
-// file, and a write past the file size limit fails as on a full disk. One
-// at a time.
+// its mode less setuid and setgid and, where this process may give it, its
+// owner; the folder is synced then for the new name. Only a regular file is
+// replaced: anything else there is refused when the output is created and
+// again before the rename. Until then the file stays as it was; a failure,
+// a destruction before Commit, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove
+// the temporary file, and a write past the file size limit fails as on a
+// full disk. One at a time.
 #pragma once
 
 #include <cstdio>
