@@ -3,6 +3,7 @@
 // interrupted run leaves the previous output as it was, and valid arguments
 // still give the committed music byte for byte.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -95,6 +96,13 @@ protected:
         int status = 0;
         if (pid < 0 || waitpid(pid, &status, 0) != pid) return {};
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(out()), contents(err())};
+    }
+    // The program copied in, where another user may run it too, as the
+    // build's folder may not let them.
+    void copyProgramForAnyone() {
+        fs::remove(program());
+        fs::copy_file(MUSICGEN_PATH, program());
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     }
     fs::path program() const { return dir_ / "orvalis_musicgen"; }
     fs::path cwd() const { return dir_ / "cwd"; }
@@ -202,6 +210,51 @@ TEST_F(MusicgenMain, RefusesATargetThatIsNoRegularFile) {
                              ", not a regular file\n");
         EXPECT_EQ(r.out, "") << "nothing is rendered";
         EXPECT_EQ(fs::symlink_status(target).type(), c.type) << "the target is left as it is";
+        EXPECT_EQ(entries(cwd()), 1u) << "nothing is written beside it";
+    }
+}
+
+// As the user nobody, in a child that then runs the program (which must be
+// copied for anyone first); the test must be root.
+void becomeNobody() {
+    constexpr uid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(127);
+}
+
+// In a folder that all may write, with the sticky bit, as /tmp is: another
+// user's link at the output's name is not followed, and another user's file
+// there, which only the rename would refuse, is not rendered for.
+TEST_F(MusicgenMain, RefusesWhatAnotherUserOwnsInASharedFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give files to another user";
+    copyProgramForAnyone();
+    const fs::path music = cwd() / "music.ogg", elsewhere = cwd().parent_path() / "elsewhere.ogg";
+    const struct {
+        const char* name;
+        std::function<void()> plant;  // at music.ogg
+        std::function<void()> caller;
+        std::string err;
+    } cases[] = {
+        {"another user's link to root's file",
+         [&] {
+             std::ofstream(elsewhere) << "the previous music";
+             fs::create_symlink(elsewhere, music);
+             ASSERT_EQ(lchown(music.c_str(), 4321, 4321), 0);
+         },
+         {}, "the link music.ogg belongs to another user in a sticky folder that all may write"},
+        {"root's file, the caller nobody", [&] { std::ofstream(music) << "the previous music"; }, becomeNobody,
+         "it belongs to another user, in a sticky folder"},
+    };
+    ASSERT_EQ(chmod(cwd().c_str(), 01777), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(music);
+        c.plant();
+        const run r = musicgen({"music.ogg"}, c.caller);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "orvalis_musicgen: cannot replace music.ogg: " + c.err + "\n");
+        EXPECT_EQ(r.out, "") << "nothing is rendered";
+        EXPECT_TRUE(contents(fs::is_symlink(music) ? elsewhere : music) == "the previous music")
+            << "the file is as it was";
         EXPECT_EQ(entries(cwd()), 1u) << "nothing is written beside it";
     }
 }

@@ -273,6 +273,58 @@ TEST(ReplacingFile, RefusesLinksThatNameEachOther) {
     EXPECT_EQ(entries(dir), 2u);
 }
 
+// In a folder that all may write, with the sticky bit, a link is followed
+// only when it is the caller's or the folder owner's, wherever it is on the
+// way to the file; any other is refused before anything is written.
+TEST(ReplacingFile, FollowsALinkInASharedFolderOnlyWhenItsOwnerIsTrusted) {
+    constexpr uid_t kOther = 4321;
+    const uid_t caller = geteuid();
+    const struct {
+        const char* name;
+        mode_t mode;  // of the folder that holds the link to the file
+        uid_t folderOwner, linkOwner;
+        bool throughAnotherLink;  // reached through a link of the caller's in a folder of its own
+        bool followed;
+    } cases[] = {
+        {"another user's link in a shared folder", 01777, caller, kOther, false, false},
+        {"reached through a trusted link", 01777, caller, kOther, true, false},
+        {"the caller's own link", 01777, caller, caller, false, true},
+        {"the folder owner's link", 01777, kOther, kOther, false, true},
+        {"a folder without the sticky bit", 0777, caller, kOther, false, true},
+        {"a sticky folder that not all may write", 01775, caller, kOther, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = freshDir(), shared = dir / "shared", files = dir / "files", links = dir / "links";
+        for (const fs::path& folder : {shared, files, links}) fs::create_directories(folder);
+        std::ofstream(files / "out.ogg") << "previous";
+        fs::create_symlink("../files/out.ogg", shared / "out.ogg");
+        fs::create_symlink("../shared/out.ogg", links / "out.ogg");
+        if (lchown((shared / "out.ogg").c_str(), c.linkOwner, c.linkOwner) != 0 ||
+            chown(shared.c_str(), c.folderOwner, c.folderOwner) != 0) {
+            GTEST_SKIP() << "files cannot be given to another user here: " << std::strerror(errno);
+        }
+        ASSERT_EQ(chmod(shared.c_str(), c.mode), 0);
+        const fs::path target = c.throughAnotherLink ? links / "out.ogg" : shared / "out.ogg";
+        std::string error;
+        {
+            const auto out = ReplacingFile::Create(target.string(), error);
+            EXPECT_EQ(bool(out), c.followed) << error;
+            if (out) {
+                std::fputs("new", out->stream());
+                EXPECT_TRUE(out->Commit(error)) << error;
+            }
+        }
+        const std::string link = (c.throughAnotherLink ? links / "../shared/out.ogg" : target).string();
+        if (!c.followed) {
+            EXPECT_EQ(error, "cannot replace " + target.string() + ": the link " + link +
+                                 " belongs to another user in a sticky folder that all may write");
+        }
+        EXPECT_EQ(contents(files / "out.ogg"), c.followed ? "new" : "previous");
+        EXPECT_EQ(entries(files), 1u) << "nothing is left beside the file";
+    }
+}
+
 std::string octal(mode_t mode) {
     char text[8];
     std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));

@@ -1,8 +1,10 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,20 +33,60 @@ std::string folderOf(const std::string& path) {
     return folder.empty() ? "." : folder;
 }
 
+// Whether `folder` is one in which anyone may make a name but only its
+// owner may take it away: what is there may be another user's.
+bool isShared(const struct stat& folder) {
+    return (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+}
+
+// Why the link at `link` is not followed, "" when it is. In a shared folder
+// only the caller's own links and the folder owner's are, as a kernel that
+// protects links follows them, so that another user cannot point a name the
+// caller writes to at the caller's files.
+std::string whyNotFollowed(const std::string& link) {
+    struct stat status {}, folder {};
+    if (lstat(link.c_str(), &status) != 0 || stat(folderOf(link).c_str(), &folder) != 0) return std::strerror(errno);
+    if (!isShared(folder) || status.st_uid == geteuid() || status.st_uid == folder.st_uid) return "";
+    return "the link " + link + " belongs to another user in a sticky folder that all may write";
+}
+
 // The file that `path` names through its symbolic links, which then stay
-// links; a relative link counts from its own folder. False, with errno set,
-// for more links in a row than the system itself follows.
-bool followLinks(std::string& path) {
+// links; a relative link counts from its own folder. Why it cannot be
+// followed, "" when it can: a link that is not followed, or more links in
+// a row than the system itself follows.
+std::string followLinks(std::string& path) {
     constexpr int kMostLinks = 40;
     for (int links = 0; links <= kMostLinks; ++links) {
         std::error_code unreadable;
         const fs::path named = fs::read_symlink(path, unreadable);
         // Not a link, or nothing there: creating or renaming says what is wrong.
-        if (unreadable) return true;
+        if (unreadable) return "";
+        if (std::string why = whyNotFollowed(path); !why.empty()) return why;
         path = (fs::path(path).parent_path() / named).string();  // an absolute one as it is
     }
-    errno = ELOOP;
-    return false;
+    return std::strerror(ELOOP);
+}
+
+// Whether this process may act as the owner of any file, as in a sticky
+// folder it must to replace another user's file. When it cannot tell, as if
+// it may: the rename then decides.
+bool actsAsAnyOwner() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, capabilities) != 0) return true;
+    return (capabilities[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// Why this process may not rename another file over `replaced`, which
+// `status` describes, "" when it may: in a sticky folder only the file's
+// owner and the folder's may, which the rename would say only after the
+// rendering.
+std::string whyNotOurs(const std::string& replaced, const struct stat& status) {
+    struct stat folder {};
+    if (stat(folderOf(replaced).c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return "";
+    const uid_t caller = geteuid();
+    if (status.st_uid == caller || folder.st_uid == caller || actsAsAnyOwner()) return "";
+    return "it belongs to another user, in a sticky folder";
 }
 
 // Why a regular file cannot take the place of what `status` describes; ""
@@ -154,13 +196,15 @@ ReplacingFile::ReplacingFile(std::string target, std::string replaced, std::stri
 
 std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::string& target, std::string& error) {
     std::string replaced = target;
-    if (!followLinks(replaced)) {
-        error = "cannot replace " + target + ": " + std::strerror(errno);
+    if (const std::string why = followLinks(replaced); !why.empty()) {
+        error = "cannot replace " + target + ": " + why;
         return nullptr;
     }
     struct stat old {};
     const bool exists = statusOf(replaced, old);
-    if (const std::string why = whyNotReplaceable(exists ? &old : nullptr); !why.empty()) {
+    std::string why = whyNotReplaceable(exists ? &old : nullptr);
+    if (why.empty() && exists) why = whyNotOurs(replaced, old);
+    if (!why.empty()) {
         error = "cannot replace " + replaced + ": " + why;
         return nullptr;
     }

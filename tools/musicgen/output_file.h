@@ -4,10 +4,13 @@
 // its mode less setuid and setgid and, where this process may give it, its
 // owner; the folder is synced then for the new name. Only a regular file is
 // replaced: anything else there is refused when the output is created and
-// again before the rename. Until then the file stays as it was; a failure,
-// a destruction before Commit, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove
-// the temporary file, and a write past the file size limit fails as on a
-// full disk. One at a time.
+// again before the rename. In a sticky folder that all may write, a link is
+// followed only when it is this process's user's or the folder owner's; and
+// in any sticky folder, another user's file that this process may not
+// replace is refused when the output is created. Until then the file stays
+// as it was; a failure, a destruction before Commit, SIGINT, SIGTERM, SIGHUP
+// and SIGQUIT remove the temporary file, and a write past the file size
+// limit fails as on a full disk. One at a time.
 #pragma once
 
 #include <cstdio>
@@ -18,8 +21,8 @@ namespace musicgen {
 
 class ReplacingFile {
 public:
-    // Creates the temporary file; null with `error` set when it cannot or
-    // the target is no regular file.
+    // Creates the temporary file; null with `error` set when it cannot, or
+    // the target is refused.
     static std::unique_ptr<ReplacingFile> Create(const std::string& target, std::string& error);
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
