@@ -54,6 +54,7 @@ parsed parse(int argc, char** argv) {
     }
     if (argc < 2 || argc > 3) return {std::nullopt, "expected an output file and at most a seed"};
     arguments args{argv[1]};
+    if (args.out.empty()) return {std::nullopt, "the output file needs a name"};
     if (args.out.starts_with("-")) return {std::nullopt, "unknown option " + args.out};
     if (argc == 3) {
         const auto seed = parseSeed(argv[2]);
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvalis_musicgen: %s\n", error.c_str());
         return 1;
     }
+    if (!out->warning().empty()) std::fprintf(stderr, "orvalis_musicgen: %s\n", out->warning().c_str());
     std::printf("rendered %.1f s; limiter reduction at most %.2f dB\n", track.frames() / musicgen::kRate,
                 20.0 * std::log10(stats.deepestGain));
     return 0;

@@ -128,6 +128,7 @@ TEST_F(MusicgenMain, RefusesBadArgumentsBeforeRendering) {
         {{}, "orvalis_musicgen: expected an output file and at most a seed\n"},
         {{"out.ogg", "1", "2"}, "orvalis_musicgen: expected an output file and at most a seed\n"},
         {{"-o", "out.ogg"}, "orvalis_musicgen: unknown option -o\n"},
+        {{""}, "orvalis_musicgen: the output file needs a name\n"},
         {{"out.ogg", "abc"}, badSeed + "\"abc\"\n"},
         {{"out.ogg", ""}, badSeed + "\"\"\n"},
         {{"out.ogg", "12abc"}, badSeed + "\"12abc\"\n"},
@@ -299,6 +300,30 @@ TEST_F(MusicgenMain, AFailedWriteKeepsThePreviousOutput) {
     EXPECT_EQ(r.err, std::string("orvalis_musicgen: write to music.ogg failed: ") + std::strerror(EFBIG) + "\n");
     EXPECT_EQ(r.out, "") << "no summary after a failure";
     EXPECT_EQ(contents(music), "the previous music");
+    EXPECT_EQ(entries(cwd()), 1u) << "no temporary file is left";
+}
+
+// A folder that the caller may write but not read cannot be synced for the
+// new name: the music is in place all the same, and the run says what that
+// risks and succeeds. As root, whom no folder's mode stops, the run is
+// nobody's.
+TEST_F(MusicgenMain, AFolderThatCannotBeSyncedStillGetsTheMusic) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+    GTEST_SKIP() << "rendering takes minutes in this build; the optimised build checks it";
+#endif
+    const bool root = geteuid() == 0;
+    if (root) {
+        copyProgramForAnyone();
+        ASSERT_EQ(chown(cwd().c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(chmod(cwd().c_str(), 0300), 0);
+    const run r = musicgen({"music.ogg"}, root ? becomeNobody : std::function<void()>{});
+    ASSERT_EQ(chmod(cwd().c_str(), 0700), 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, std::string("orvalis_musicgen: replaced music.ogg, but its new name may not survive a ") +
+                         "power loss: its folder cannot be synced to the disk: " + std::strerror(EACCES) + "\n");
+    EXPECT_TRUE(r.out.starts_with("rendered ")) << r.out;
+    EXPECT_TRUE(contents(cwd() / "music.ogg") == contents(MUSIC_PATH)) << "the music is in place";
     EXPECT_EQ(entries(cwd()), 1u) << "no temporary file is left";
 }
 

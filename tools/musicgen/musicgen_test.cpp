@@ -36,6 +36,17 @@ std::string plantAt;
 std::string victim;
 // The files synced and renamed, in order: "fsync <path>", "rename <from> <to>".
 std::vector<std::string> calls;
+// When set, the call it names fails with `failure` as its errno instead:
+// "fsync file", "fsync folder" or "open folder".
+std::string failing;
+int failure = 0;
+
+// Whether the call named is to fail now; errno set when it is.
+bool fails(const std::string& call) {
+    if (failing != call) return false;
+    errno = failure;
+    return true;
+}
 }  // namespace probe
 
 extern "C" int open(const char* path, int flags, ...) {
@@ -50,6 +61,7 @@ extern "C" int open(const char* path, int flags, ...) {
         probe::plantAt.clear();
         symlink(probe::victim.c_str(), path);
     }
+    if ((flags & O_DIRECTORY) != 0 && probe::fails("open folder")) return -1;
     return openat(AT_FDCWD, path, flags, mode);
 }
 
@@ -57,6 +69,9 @@ extern "C" int fsync(int fd) {
     char path[4096];
     const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
     probe::calls.push_back("fsync " + std::string(path, size_t(std::max<ssize_t>(length, 0))));
+    struct stat status {};
+    const bool folder = fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+    if (probe::fails(folder ? "fsync folder" : "fsync file")) return -1;
     return static_cast<int>(syscall(SYS_fsync, fd));
 }
 
@@ -262,6 +277,28 @@ TEST(ReplacingFile, ReplacesTheFileALinkNames) {
     }
 }
 
+// A name as long as its folder allows still has its temporary file beside
+// it, under a name cut short where the suffix would pass that limit.
+TEST(ReplacingFile, ReplacesAFileWhoseNameIsAsLongAsAllowed) {
+    const long limit = pathconf(freshDir().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 12);
+    for (const long length : {limit - 12, limit - 1, limit}) {
+        SCOPED_TRACE(std::to_string(length) + " bytes");
+        const fs::path dir = freshDir(), target = dir / (std::string(size_t(length) - 4, 'a') + ".ogg");
+        std::ofstream(target) << "previous";
+        {
+            std::string error;
+            const auto out = ReplacingFile::Create(target.string(), error);
+            ASSERT_TRUE(out) << error;
+            std::fputs("new", out->stream());
+            EXPECT_EQ(entries(dir), 2u) << "written beside the target";
+            EXPECT_TRUE(out->Commit(error)) << error;
+        }
+        EXPECT_EQ(contents(target), "new");
+        EXPECT_EQ(entries(dir), 1u) << "no temporary file is left";
+    }
+}
+
 TEST(ReplacingFile, RefusesLinksThatNameEachOther) {
     const fs::path dir = freshDir();
     fs::create_symlink("b", dir / "a");
@@ -391,6 +428,53 @@ TEST(ReplacingFile, NeverWritesThroughWhatIsAtTheTemporaryName) {
     EXPECT_EQ(error, "cannot create a file in " + dir.string() + ": " + std::strerror(EEXIST));
     EXPECT_EQ(contents(victim), "the victim's bytes");
     EXPECT_EQ(entries(dir), 2u) << "the link is left to whoever made it";
+}
+
+// The steps after the last write. Until the rename a failure leaves the
+// target as it was; after it the file is in place, and a folder that cannot
+// be synced only means that its new name may not survive a power loss,
+// while a sync that fails is a failure.
+TEST(ReplacingFile, SaysWhatAFailureAfterTheLastWriteLeaves) {
+    const fs::path dir = freshDir(), target = dir / "out.ogg";
+    const std::string failedWrite = "write to " + target.string() + " failed: ";
+    const std::string unsynced = "replaced " + target.string() + ", but its new name may not survive a power loss: " +
+                                 "its folder cannot be synced to the disk: ";
+    const std::string failedSync = "replaced " + target.string() + " but cannot sync its folder to the disk: ";
+    const struct {
+        const char* step;
+        int failure;
+        bool committed;
+        std::string error, warning;  // without the reason
+        const char* after;          // the target's content
+    } cases[] = {
+        {"fsync file", EIO, false, failedWrite, "", "previous"},
+        {"open folder", EACCES, true, "", unsynced, "new"},
+        {"fsync folder", EINVAL, true, "", unsynced, "new"},
+        {"fsync folder", EROFS, true, "", unsynced, "new"},
+        {"fsync folder", ENOTSUP, true, "", unsynced, "new"},
+        {"fsync folder", EIO, false, failedSync, "", "new"},
+        {"fsync folder", ENOSPC, false, failedSync, "", "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + ": " + std::strerror(c.failure));
+        std::ofstream(target) << "previous";
+        std::string error, warning;
+        {
+            const auto out = ReplacingFile::Create(target.string(), error);
+            ASSERT_TRUE(out) << error;
+            std::fputs("new", out->stream());
+            probe::failing = c.step;
+            probe::failure = c.failure;
+            EXPECT_EQ(out->Commit(error), c.committed);
+            probe::failing.clear();
+            warning = out->warning();
+        }
+        const std::string reason = std::strerror(c.failure);
+        EXPECT_EQ(error, c.error.empty() ? "" : c.error + reason);
+        EXPECT_EQ(warning, c.warning.empty() ? "" : c.warning + reason);
+        EXPECT_EQ(contents(target), c.after);
+        EXPECT_EQ(entries(dir), 1u) << "no temporary file is left";
+    }
 }
 
 // The new name is on the disk too, not only the new bytes: the folder of the

@@ -7,7 +7,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,19 +20,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Beside the file replaced, so that the rename stays on its file system;
-// random, so that two runs do not write into one file.
-std::string temporaryName(const std::string& replaced) {
-    std::random_device random;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(random()));
-    return replaced + suffix;
-}
-
 // The folder that holds `path`, as the user would name it.
 std::string folderOf(const std::string& path) {
     const std::string folder = fs::path(path).parent_path().string();
     return folder.empty() ? "." : folder;
+}
+
+// Beside the file replaced, so that the rename stays on its file system;
+// random, so that two runs do not write into one file. The file's name, cut
+// short where the suffix would take it past its folder's limit on a name.
+std::string temporaryName(const std::string& replaced) {
+    std::random_device random;
+    char suffix[16];
+    const size_t suffixLength =
+        size_t(std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(random())));
+    const long limit = pathconf(folderOf(replaced).c_str(), _PC_NAME_MAX);
+    const size_t longest = limit > 0 ? size_t(limit) : size_t(NAME_MAX);
+    const size_t name = fs::path(replaced).filename().string().size();
+    const size_t cut = name + suffixLength > longest ? std::min(name, name + suffixLength - longest) : 0;
+    return replaced.substr(0, replaced.size() - cut) + suffix;
 }
 
 // Whether `folder` is one in which anyone may make a name but only its
@@ -177,16 +185,39 @@ bool giveOwnerAndMode(int fd, const struct stat& old) {
 // with errno set, on failure.
 bool syncToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
+// How a folder's sync ended: its entries are on the disk; they may not be,
+// since the folder cannot be opened for it (a folder this process may only
+// write) or its file system syncs no folder; or the sync failed.
+enum class FolderSync { done, notPossible, failed };
+
 // The folder's entries, so that a new name in it survives a power loss as
-// the file's bytes do; false, with errno set, on failure.
-bool syncFolderToDisk(const std::string& folder) {
+// the file's bytes do; errno set when not done.
+FolderSync syncFolderToDisk(const std::string& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return FolderSync::notPossible;
     const bool synced = fsync(fd) == 0;
     const int reason = errno;
     close(fd);
     errno = reason;
-    return synced;
+    if (synced) return FolderSync::done;
+    // What fsync says of a file that cannot be synced; anything else, an
+    // I/O error above all, may have lost the new name.
+    return reason == EINVAL || reason == EROFS || reason == ENOTSUP ? FolderSync::notPossible : FolderSync::failed;
+}
+
+// Syncs the folder of `replaced`, just renamed; false with `error` set when
+// the sync failed, true with `warning` set when it cannot be done.
+bool syncNewName(const std::string& replaced, std::string& error, std::string& warning) {
+    const FolderSync synced = syncFolderToDisk(folderOf(replaced));
+    if (synced == FolderSync::done) return true;
+    const std::string why = std::strerror(errno);
+    if (synced == FolderSync::failed) {
+        error = "replaced " + replaced + " but cannot sync its folder to the disk: " + why;
+        return false;
+    }
+    warning = "replaced " + replaced + ", but its new name may not survive a power loss: its folder cannot be " +
+              "synced to the disk: " + why;
+    return true;
 }
 
 }  // namespace
@@ -258,11 +289,7 @@ bool ReplacingFile::Commit(std::string& error) {
     }
     holdsTemporary_ = false;
     keepOnInterrupt();
-    if (!syncFolderToDisk(folderOf(replaced_))) {
-        error = "replaced " + replaced_ + " but cannot sync its folder to the disk: " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return syncNewName(replaced_, error, warning_);
 }
 
 }  // namespace musicgen

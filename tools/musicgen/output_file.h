@@ -32,6 +32,10 @@ public:
     // Syncs and closes the file, then renames it over the target and syncs
     // the folder; false with `error` set on failure.
     bool Commit(std::string& error);
+    // After a Commit that succeeded, why the new name may not survive a
+    // power loss, if it may not: the folder cannot be synced (a folder this
+    // process may only write, a file system that syncs no folder).
+    const std::string& warning() const { return warning_; }
 
 private:
     ReplacingFile(std::string target, std::string replaced, std::string temporary);
@@ -41,6 +45,7 @@ private:
     std::string temporary_;  // beside that file
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, &std::fclose};
     bool holdsTemporary_ = false;  // created, not yet renamed
+    std::string warning_;
 };
 
 }  // namespace musicgen
