@@ -91,7 +91,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!out->warning().empty()) std::fprintf(stderr, "orvalis_musicgen: %s\n", out->warning().c_str());
-    std::printf("rendered %.1f s; limiter reduction at most %.2f dB\n", track.frames() / musicgen::kRate,
-                20.0 * std::log10(stats.deepestGain));
+    // The summary is the last output, and a failure to write it may show
+    // only as its stream is closed: either fails the run.
+    if (std::printf("rendered %.1f s; limiter reduction at most %.2f dB\n", track.frames() / musicgen::kRate,
+                    20.0 * std::log10(stats.deepestGain)) < 0 ||
+        std::fclose(stdout) != 0) {
+        std::fprintf(stderr, "orvalis_musicgen: write to the standard output failed: %s\n", std::strerror(errno));
+        return 1;
+    }
     return 0;
 }

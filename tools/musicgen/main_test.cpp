@@ -327,6 +327,23 @@ TEST_F(MusicgenMain, AFolderThatCannotBeSyncedStillGetsTheMusic) {
     EXPECT_EQ(entries(cwd()), 1u) << "no temporary file is left";
 }
 
+// The summary, held in the standard output's buffer until the stream is
+// closed, cannot be written there: the run fails and says so, though the
+// music is in place.
+TEST_F(MusicgenMain, ASummaryThatCannotBeWrittenFailsTheRun) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+    GTEST_SKIP() << "rendering takes minutes in this build; the optimised build checks it";
+#endif
+    const run r = musicgen({"music.ogg"}, [] {
+        const int full = open("/dev/full", O_WRONLY);
+        if (full < 0 || dup2(full, 1) < 0) _exit(127);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("orvalis_musicgen: write to the standard output failed: ") + std::strerror(ENOSPC) +
+                         "\n");
+    EXPECT_TRUE(contents(cwd() / "music.ogg") == contents(MUSIC_PATH)) << "the music is in place";
+}
+
 TEST_F(MusicgenMain, DefaultSeedGivesTheCommittedMusic) {
 #if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
     GTEST_SKIP() << "rendering takes minutes in this build; the optimised build checks it";

@@ -1,6 +1,7 @@
 // The parts of the generator whose failures would not show in a listen:
 // the limiter's guarantee, the encoder's stream settings, and an output that
 // replaces its target only when whole.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -37,7 +38,8 @@ std::string victim;
 // The files synced and renamed, in order: "fsync <path>", "rename <from> <to>".
 std::vector<std::string> calls;
 // When set, the call it names fails with `failure` as its errno instead:
-// "fsync file", "fsync folder" or "open folder".
+// "fsync file", "fsync folder", "open folder" or "fclose" (which closes the
+// file all the same, as the C library's does when it fails).
 std::string failing;
 int failure = 0;
 
@@ -73,6 +75,12 @@ extern "C" int fsync(int fd) {
     const bool folder = fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
     if (probe::fails(folder ? "fsync folder" : "fsync file")) return -1;
     return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" int fclose(FILE* file) noexcept {
+    static const auto library = reinterpret_cast<int (*)(FILE*)>(dlsym(RTLD_NEXT, "fclose"));
+    const int closed = library(file);
+    return probe::fails("fclose") ? EOF : closed;
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept {
@@ -448,6 +456,7 @@ TEST(ReplacingFile, SaysWhatAFailureAfterTheLastWriteLeaves) {
         const char* after;          // the target's content
     } cases[] = {
         {"fsync file", EIO, false, failedWrite, "", "previous"},
+        {"fclose", EIO, false, failedWrite, "", "previous"},
         {"open folder", EACCES, true, "", unsynced, "new"},
         {"fsync folder", EINVAL, true, "", unsynced, "new"},
         {"fsync folder", EROFS, true, "", unsynced, "new"},
