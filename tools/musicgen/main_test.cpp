@@ -1,7 +1,9 @@
-// Runs orvalis_musicgen: bad arguments, an unwritable folder and a target
-// that is no regular file are refused before the long rendering, a failed or
-// interrupted run leaves the previous output as it was, and valid arguments
-// still give the committed music byte for byte.
+// Runs orvalis_musicgen: bad arguments, an unwritable folder, a target that
+// is no regular file and another user's link or file in a shared folder are
+// refused before the long rendering, a failed or interrupted run leaves the
+// previous output as it was, a folder that cannot be synced still gets the
+// music while a summary that cannot be written fails the run, and valid
+// arguments still give the committed music byte for byte.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
