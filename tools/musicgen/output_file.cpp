@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -75,9 +75,9 @@ std::string followLinks(std::string& path) {
     return std::strerror(ELOOP);
 }
 
-// Whether this process may act as the owner of any file, as in a sticky
-// folder it must to replace another user's file. When it cannot tell, as if
-// it may: the rename then decides.
+// Whether this process may act as the owner of any file, as it must to
+// replace another user's file in a sticky folder. When it cannot tell, as
+// if it may: the rename then decides.
 bool actsAsAnyOwner() {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3]{};
