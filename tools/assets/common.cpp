@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -133,6 +135,12 @@ File openForWrite(const std::string& path) {
     if (!f) throw std::runtime_error("cannot write " + path);
     return f;
 }
+
+// The last bytes reach the file only as it is closed, so a failure there
+// is a failure to write it.
+void closeWritten(File f, const std::string& path) {
+    if (std::fclose(f.release()) != 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+}
 }  // namespace
 
 void writePng(const std::string& path, const Image& img) {
@@ -154,6 +162,7 @@ void writePng(const std::string& path, const Image& img) {
         png_write_row(png, &img.px[size_t(y) * size_t(img.width) * 4]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    closeWritten(std::move(f), path);
 }
 
 void writeJpeg(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
@@ -199,6 +208,7 @@ void writeJpeg(const std::string& path, int width, int height, const std::vector
     std::free(mem);
     if (!sof1) throw std::runtime_error("libjpeg did not write an extended-sequential frame");
     if (!ok) throw std::runtime_error("cannot write " + path);
+    closeWritten(std::move(f), path);
 }
 
 }  // namespace assetgen

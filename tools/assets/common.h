@@ -67,6 +67,8 @@ struct Image {
 // disjoint outputs, which keeps the result independent of the scheduling.
 void parallelFor(int count, const std::function<void(int)>& body);
 
+// The writers throw std::runtime_error when the file cannot be written,
+// up to its close.
 // Colour type 6, 8 bits, not interlaced, zlib level 9, no time stamp.
 void writePng(const std::string& path, const Image& img);
 // 3 components of 8 bits; rgb has 3 bytes per pixel. Written as an

@@ -54,6 +54,7 @@ parsed parse(int argc, char** argv) {
     }
     if (argc < 2 || argc > 3) return {std::nullopt, "expected an output file and at most a seed"};
     arguments args{argv[1]};
+    if (args.out.empty()) return {std::nullopt, "the output file needs a name"};
     if (args.out.starts_with("-")) return {std::nullopt, "unknown option " + args.out};
     if (argc == 3) {
         const auto seed = parseSeed(argv[2]);
@@ -89,7 +90,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvalis_musicgen: %s\n", error.c_str());
         return 1;
     }
-    std::printf("rendered %.1f s; limiter reduction at most %.2f dB\n", track.frames() / musicgen::kRate,
-                20.0 * std::log10(stats.deepestGain));
+    if (!out->warning().empty()) std::fprintf(stderr, "orvalis_musicgen: %s\n", out->warning().c_str());
+    // The summary is the last output, and a failure to write it may show
+    // only as its stream is closed: either fails the run.
+    if (std::printf("rendered %.1f s; limiter reduction at most %.2f dB\n", track.frames() / musicgen::kRate,
+                    20.0 * std::log10(stats.deepestGain)) < 0 ||
+        std::fclose(stdout) != 0) {
+        std::fprintf(stderr, "orvalis_musicgen: write to the standard output failed: %s\n", std::strerror(errno));
+        return 1;
+    }
     return 0;
 }

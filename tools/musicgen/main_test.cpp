@@ -1,8 +1,11 @@
-// Runs orvalis_musicgen: bad arguments, an unwritable folder and a target
-// that is no regular file are refused before the long rendering, a failed or
-// interrupted run leaves the previous output as it was, and valid arguments
-// still give the committed music byte for byte.
+// Runs orvalis_musicgen: bad arguments, an unwritable folder, a target that
+// is no regular file and another user's link or file in a shared folder are
+// refused before the long rendering, a failed or interrupted run leaves the
+// previous output as it was, a folder that cannot be synced still gets the
+// music while a summary that cannot be written fails the run, and valid
+// arguments still give the committed music byte for byte.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -96,6 +99,13 @@ protected:
         if (pid < 0 || waitpid(pid, &status, 0) != pid) return {};
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(out()), contents(err())};
     }
+    // The program copied in, where another user may run it too, as the
+    // build's folder may not let them.
+    void copyProgramForAnyone() {
+        fs::remove(program());
+        fs::copy_file(MUSICGEN_PATH, program());
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    }
     fs::path program() const { return dir_ / "orvalis_musicgen"; }
     fs::path cwd() const { return dir_ / "cwd"; }
     fs::path out() const { return dir_ / "stdout"; }
@@ -120,6 +130,7 @@ TEST_F(MusicgenMain, RefusesBadArgumentsBeforeRendering) {
         {{}, "orvalis_musicgen: expected an output file and at most a seed\n"},
         {{"out.ogg", "1", "2"}, "orvalis_musicgen: expected an output file and at most a seed\n"},
         {{"-o", "out.ogg"}, "orvalis_musicgen: unknown option -o\n"},
+        {{""}, "orvalis_musicgen: the output file needs a name\n"},
         {{"out.ogg", "abc"}, badSeed + "\"abc\"\n"},
         {{"out.ogg", ""}, badSeed + "\"\"\n"},
         {{"out.ogg", "12abc"}, badSeed + "\"12abc\"\n"},
@@ -206,6 +217,51 @@ TEST_F(MusicgenMain, RefusesATargetThatIsNoRegularFile) {
     }
 }
 
+// As the user nobody, in a child that then runs the program (which must be
+// copied for anyone first); the test must be root.
+void becomeNobody() {
+    constexpr uid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(127);
+}
+
+// In a folder that all may write, with the sticky bit, as /tmp is: another
+// user's link at the output's name is not followed, and another user's file
+// there, which only the rename would refuse, is not rendered for.
+TEST_F(MusicgenMain, RefusesWhatAnotherUserOwnsInASharedFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give files to another user";
+    copyProgramForAnyone();
+    const fs::path music = cwd() / "music.ogg", elsewhere = cwd().parent_path() / "elsewhere.ogg";
+    const struct {
+        const char* name;
+        std::function<void()> plant;  // at music.ogg
+        std::function<void()> caller;
+        std::string err;
+    } cases[] = {
+        {"another user's link to root's file",
+         [&] {
+             std::ofstream(elsewhere) << "the previous music";
+             fs::create_symlink(elsewhere, music);
+             ASSERT_EQ(lchown(music.c_str(), 4321, 4321), 0);
+         },
+         {}, "the link music.ogg belongs to another user in a sticky folder that all may write"},
+        {"root's file, the caller nobody", [&] { std::ofstream(music) << "the previous music"; }, becomeNobody,
+         "it belongs to another user, in a sticky folder"},
+    };
+    ASSERT_EQ(chmod(cwd().c_str(), 01777), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(music);
+        c.plant();
+        const run r = musicgen({"music.ogg"}, c.caller);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "orvalis_musicgen: cannot replace music.ogg: " + c.err + "\n");
+        EXPECT_EQ(r.out, "") << "nothing is rendered";
+        EXPECT_TRUE(contents(fs::is_symlink(music) ? elsewhere : music) == "the previous music")
+            << "the file is as it was";
+        EXPECT_EQ(entries(cwd()), 1u) << "nothing is written beside it";
+    }
+}
+
 // Interrupted while the music is rendered, once its output file exists, by
 // a key, a kill or a closed terminal: the signal ends the run as it would
 // without a handler, and the previous file is as it was, with nothing beside
@@ -247,6 +303,47 @@ TEST_F(MusicgenMain, AFailedWriteKeepsThePreviousOutput) {
     EXPECT_EQ(r.out, "") << "no summary after a failure";
     EXPECT_EQ(contents(music), "the previous music");
     EXPECT_EQ(entries(cwd()), 1u) << "no temporary file is left";
+}
+
+// A folder that the caller may write but not read cannot be synced for the
+// new name: the music is in place all the same, and the run says what that
+// risks and succeeds. As root, whom no folder's mode stops, the run is
+// nobody's.
+TEST_F(MusicgenMain, AFolderThatCannotBeSyncedStillGetsTheMusic) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+    GTEST_SKIP() << "rendering takes minutes in this build; the optimised build checks it";
+#endif
+    const bool root = geteuid() == 0;
+    if (root) {
+        copyProgramForAnyone();
+        ASSERT_EQ(chown(cwd().c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(chmod(cwd().c_str(), 0300), 0);
+    const run r = musicgen({"music.ogg"}, root ? becomeNobody : std::function<void()>{});
+    ASSERT_EQ(chmod(cwd().c_str(), 0700), 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, std::string("orvalis_musicgen: replaced music.ogg, but its new name may not survive a ") +
+                         "power loss: its folder cannot be synced to the disk: " + std::strerror(EACCES) + "\n");
+    EXPECT_TRUE(r.out.starts_with("rendered ")) << r.out;
+    EXPECT_TRUE(contents(cwd() / "music.ogg") == contents(MUSIC_PATH)) << "the music is in place";
+    EXPECT_EQ(entries(cwd()), 1u) << "no temporary file is left";
+}
+
+// The summary, held in the standard output's buffer until the stream is
+// closed, cannot be written there: the run fails and says so, though the
+// music is in place.
+TEST_F(MusicgenMain, ASummaryThatCannotBeWrittenFailsTheRun) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+    GTEST_SKIP() << "rendering takes minutes in this build; the optimised build checks it";
+#endif
+    const run r = musicgen({"music.ogg"}, [] {
+        const int full = open("/dev/full", O_WRONLY);
+        if (full < 0 || dup2(full, 1) < 0) _exit(127);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("orvalis_musicgen: write to the standard output failed: ") + std::strerror(ENOSPC) +
+                         "\n");
+    EXPECT_TRUE(contents(cwd() / "music.ogg") == contents(MUSIC_PATH)) << "the music is in place";
 }
 
 TEST_F(MusicgenMain, DefaultSeedGivesTheCommittedMusic) {

@@ -1,6 +1,7 @@
 // The parts of the generator whose failures would not show in a listen:
 // the limiter's guarantee, the encoder's stream settings, and an output that
 // replaces its target only when whole.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -36,6 +37,18 @@ std::string plantAt;
 std::string victim;
 // The files synced and renamed, in order: "fsync <path>", "rename <from> <to>".
 std::vector<std::string> calls;
+// When set, the call it names fails with `failure` as its errno instead:
+// "fsync file", "fsync folder", "open folder" or "fclose" (which closes the
+// file all the same, as the C library's does when it fails).
+std::string failing;
+int failure = 0;
+
+// Whether the call named is to fail now; errno set when it is.
+bool fails(const std::string& call) {
+    if (failing != call) return false;
+    errno = failure;
+    return true;
+}
 }  // namespace probe
 
 extern "C" int open(const char* path, int flags, ...) {
@@ -50,6 +63,7 @@ extern "C" int open(const char* path, int flags, ...) {
         probe::plantAt.clear();
         symlink(probe::victim.c_str(), path);
     }
+    if ((flags & O_DIRECTORY) != 0 && probe::fails("open folder")) return -1;
     return openat(AT_FDCWD, path, flags, mode);
 }
 
@@ -57,7 +71,16 @@ extern "C" int fsync(int fd) {
     char path[4096];
     const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
     probe::calls.push_back("fsync " + std::string(path, size_t(std::max<ssize_t>(length, 0))));
+    struct stat status {};
+    const bool folder = fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+    if (probe::fails(folder ? "fsync folder" : "fsync file")) return -1;
     return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" int fclose(FILE* file) noexcept {
+    static const auto library = reinterpret_cast<int (*)(FILE*)>(dlsym(RTLD_NEXT, "fclose"));
+    const int closed = library(file);
+    return probe::fails("fclose") ? EOF : closed;
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept {
@@ -262,6 +285,28 @@ TEST(ReplacingFile, ReplacesTheFileALinkNames) {
     }
 }
 
+// A name as long as its folder allows still has its temporary file beside
+// it, under a name cut short where the suffix would pass that limit.
+TEST(ReplacingFile, ReplacesAFileWhoseNameIsAsLongAsAllowed) {
+    const long limit = pathconf(freshDir().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 12);
+    for (const long length : {limit - 12, limit - 1, limit}) {
+        SCOPED_TRACE(std::to_string(length) + " bytes");
+        const fs::path dir = freshDir(), target = dir / (std::string(size_t(length) - 4, 'a') + ".ogg");
+        std::ofstream(target) << "previous";
+        {
+            std::string error;
+            const auto out = ReplacingFile::Create(target.string(), error);
+            ASSERT_TRUE(out) << error;
+            std::fputs("new", out->stream());
+            EXPECT_EQ(entries(dir), 2u) << "written beside the target";
+            EXPECT_TRUE(out->Commit(error)) << error;
+        }
+        EXPECT_EQ(contents(target), "new");
+        EXPECT_EQ(entries(dir), 1u) << "no temporary file is left";
+    }
+}
+
 TEST(ReplacingFile, RefusesLinksThatNameEachOther) {
     const fs::path dir = freshDir();
     fs::create_symlink("b", dir / "a");
@@ -273,28 +318,83 @@ TEST(ReplacingFile, RefusesLinksThatNameEachOther) {
     EXPECT_EQ(entries(dir), 2u);
 }
 
+// In a folder that all may write, with the sticky bit, a link is followed
+// only when it is the caller's or the folder owner's, wherever it is on the
+// way to the file; any other is refused before anything is written.
+TEST(ReplacingFile, FollowsALinkInASharedFolderOnlyWhenItsOwnerIsTrusted) {
+    constexpr uid_t kOther = 4321;
+    const uid_t caller = geteuid();
+    const struct {
+        const char* name;
+        mode_t mode;  // of the folder that holds the link to the file
+        uid_t folderOwner, linkOwner;
+        bool throughAnotherLink;  // reached through a link of the caller's in a folder of its own
+        bool followed;
+    } cases[] = {
+        {"another user's link in a shared folder", 01777, caller, kOther, false, false},
+        {"reached through a trusted link", 01777, caller, kOther, true, false},
+        {"the caller's own link", 01777, caller, caller, false, true},
+        {"the folder owner's link", 01777, kOther, kOther, false, true},
+        {"a folder without the sticky bit", 0777, caller, kOther, false, true},
+        {"a sticky folder that not all may write", 01775, caller, kOther, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = freshDir(), shared = dir / "shared", files = dir / "files", links = dir / "links";
+        for (const fs::path& folder : {shared, files, links}) fs::create_directories(folder);
+        std::ofstream(files / "out.ogg") << "previous";
+        fs::create_symlink("../files/out.ogg", shared / "out.ogg");
+        fs::create_symlink("../shared/out.ogg", links / "out.ogg");
+        if (lchown((shared / "out.ogg").c_str(), c.linkOwner, c.linkOwner) != 0 ||
+            chown(shared.c_str(), c.folderOwner, c.folderOwner) != 0) {
+            GTEST_SKIP() << "files cannot be given to another user here: " << std::strerror(errno);
+        }
+        ASSERT_EQ(chmod(shared.c_str(), c.mode), 0);
+        const fs::path target = c.throughAnotherLink ? links / "out.ogg" : shared / "out.ogg";
+        std::string error;
+        {
+            const auto out = ReplacingFile::Create(target.string(), error);
+            EXPECT_EQ(bool(out), c.followed) << error;
+            if (out) {
+                std::fputs("new", out->stream());
+                EXPECT_TRUE(out->Commit(error)) << error;
+            }
+        }
+        const std::string link = (c.throughAnotherLink ? links / "../shared/out.ogg" : target).string();
+        if (!c.followed) {
+            EXPECT_EQ(error, "cannot replace " + target.string() + ": the link " + link +
+                                 " belongs to another user in a sticky folder that all may write");
+        }
+        EXPECT_EQ(contents(files / "out.ogg"), c.followed ? "new" : "previous");
+        EXPECT_EQ(entries(files), 1u) << "nothing is left beside the file";
+    }
+}
+
 std::string octal(mode_t mode) {
     char text[8];
     std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
     return text;
 }
 
-// The new file has the old one's mode and, where this process may give it,
-// its owner; a file new to its folder has the mode the umask leaves.
+// The new file has the old one's mode, but for setuid and setgid, and, where
+// this process may give it, its owner; a file new to its folder has the mode
+// the umask leaves.
 TEST(ReplacingFile, TheNewFileKeepsTheOldOnesModeAndOwner) {
     const mode_t umaskBefore = umask(022);
     const struct {
         std::optional<mode_t> before;  // none: no file before
         mode_t after;
-    } cases[] = {{0600, 0600}, {0640, 0640}, {0755, 0755}, {std::nullopt, 0644}};
+    } cases[] = {{0600, 0600}, {0640, 0640}, {0755, 0755}, {04755, 0755}, {02750, 0750},
+                 {06711, 0711}, {01644, 01644}, {std::nullopt, 0644}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before ? octal(*c.before) : "no file before");
         const fs::path dir = freshDir(), target = dir / "out.ogg";
         bool owned = false;  // the file before belongs to someone else
         if (c.before) {
             std::ofstream(target) << "previous";
-            ASSERT_EQ(chmod(target.c_str(), *c.before), 0);
+            // In this order: a change of owner drops setuid and setgid.
             owned = chown(target.c_str(), 4321, 4322) == 0;
+            ASSERT_EQ(chmod(target.c_str(), *c.before), 0);
         }
         {
             std::string error;
@@ -336,6 +436,54 @@ TEST(ReplacingFile, NeverWritesThroughWhatIsAtTheTemporaryName) {
     EXPECT_EQ(error, "cannot create a file in " + dir.string() + ": " + std::strerror(EEXIST));
     EXPECT_EQ(contents(victim), "the victim's bytes");
     EXPECT_EQ(entries(dir), 2u) << "the link is left to whoever made it";
+}
+
+// The steps after the last write. Until the rename a failure leaves the
+// target as it was; after it the file is in place, and a folder that cannot
+// be synced only means that its new name may not survive a power loss,
+// while a sync that fails is a failure.
+TEST(ReplacingFile, SaysWhatAFailureAfterTheLastWriteLeaves) {
+    const fs::path dir = freshDir(), target = dir / "out.ogg";
+    const std::string failedWrite = "write to " + target.string() + " failed: ";
+    const std::string unsynced = "replaced " + target.string() + ", but its new name may not survive a power loss: " +
+                                 "its folder cannot be synced to the disk: ";
+    const std::string failedSync = "replaced " + target.string() + " but cannot sync its folder to the disk: ";
+    const struct {
+        const char* step;
+        int failure;
+        bool committed;
+        std::string error, warning;  // without the reason
+        const char* after;          // the target's content
+    } cases[] = {
+        {"fsync file", EIO, false, failedWrite, "", "previous"},
+        {"fclose", EIO, false, failedWrite, "", "previous"},
+        {"open folder", EACCES, true, "", unsynced, "new"},
+        {"fsync folder", EINVAL, true, "", unsynced, "new"},
+        {"fsync folder", EROFS, true, "", unsynced, "new"},
+        {"fsync folder", ENOTSUP, true, "", unsynced, "new"},
+        {"fsync folder", EIO, false, failedSync, "", "new"},
+        {"fsync folder", ENOSPC, false, failedSync, "", "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + ": " + std::strerror(c.failure));
+        std::ofstream(target) << "previous";
+        std::string error, warning;
+        {
+            const auto out = ReplacingFile::Create(target.string(), error);
+            ASSERT_TRUE(out) << error;
+            std::fputs("new", out->stream());
+            probe::failing = c.step;
+            probe::failure = c.failure;
+            EXPECT_EQ(out->Commit(error), c.committed);
+            probe::failing.clear();
+            warning = out->warning();
+        }
+        const std::string reason = std::strerror(c.failure);
+        EXPECT_EQ(error, c.error.empty() ? "" : c.error + reason);
+        EXPECT_EQ(warning, c.warning.empty() ? "" : c.warning + reason);
+        EXPECT_EQ(contents(target), c.after);
+        EXPECT_EQ(entries(dir), 1u) << "no temporary file is left";
+    }
 }
 
 // The new name is on the disk too, not only the new bytes: the folder of the

@@ -1,12 +1,16 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -16,35 +20,81 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Beside the file replaced, so that the rename stays on its file system;
-// random, so that two runs do not write into one file.
-std::string temporaryName(const std::string& replaced) {
-    std::random_device random;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(random()));
-    return replaced + suffix;
-}
-
 // The folder that holds `path`, as the user would name it.
 std::string folderOf(const std::string& path) {
     const std::string folder = fs::path(path).parent_path().string();
     return folder.empty() ? "." : folder;
 }
 
+// Beside the file replaced, so that the rename stays on its file system;
+// random, so that two runs do not write into one file. The file's name, cut
+// short where the suffix would take it past its folder's limit on a name.
+std::string temporaryName(const std::string& replaced) {
+    std::random_device random;
+    char suffix[16];
+    const size_t suffixLength =
+        size_t(std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(random())));
+    const long limit = pathconf(folderOf(replaced).c_str(), _PC_NAME_MAX);
+    const size_t longest = limit > 0 ? size_t(limit) : size_t(NAME_MAX);
+    const size_t name = fs::path(replaced).filename().string().size();
+    const size_t cut = name + suffixLength > longest ? std::min(name, name + suffixLength - longest) : 0;
+    return replaced.substr(0, replaced.size() - cut) + suffix;
+}
+
+// Whether `folder` is one in which anyone may make a name but only its
+// owner may take it away: what is there may be another user's.
+bool isShared(const struct stat& folder) {
+    return (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+}
+
+// Why the link at `link` is not followed, "" when it is. In a shared folder
+// only the caller's own links and the folder owner's are, as a kernel that
+// protects links follows them, so that another user cannot point a name the
+// caller writes to at the caller's files.
+std::string whyNotFollowed(const std::string& link) {
+    struct stat status {}, folder {};
+    if (lstat(link.c_str(), &status) != 0 || stat(folderOf(link).c_str(), &folder) != 0) return std::strerror(errno);
+    if (!isShared(folder) || status.st_uid == geteuid() || status.st_uid == folder.st_uid) return "";
+    return "the link " + link + " belongs to another user in a sticky folder that all may write";
+}
+
 // The file that `path` names through its symbolic links, which then stay
-// links; a relative link counts from its own folder. False, with errno set,
-// for more links in a row than the system itself follows.
-bool followLinks(std::string& path) {
+// links; a relative link counts from its own folder. Why it cannot be
+// followed, "" when it can: a link that is not followed, or more links in
+// a row than the system itself follows.
+std::string followLinks(std::string& path) {
     constexpr int kMostLinks = 40;
     for (int links = 0; links <= kMostLinks; ++links) {
         std::error_code unreadable;
         const fs::path named = fs::read_symlink(path, unreadable);
         // Not a link, or nothing there: creating or renaming says what is wrong.
-        if (unreadable) return true;
+        if (unreadable) return "";
+        if (std::string why = whyNotFollowed(path); !why.empty()) return why;
         path = (fs::path(path).parent_path() / named).string();  // an absolute one as it is
     }
-    errno = ELOOP;
-    return false;
+    return std::strerror(ELOOP);
+}
+
+// Whether this process may act as the owner of any file, as it must to
+// replace another user's file in a sticky folder. When it cannot tell, as
+// if it may: the rename then decides.
+bool actsAsAnyOwner() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, capabilities) != 0) return true;
+    return (capabilities[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// Why this process may not rename another file over `replaced`, which
+// `status` describes, "" when it may: in a sticky folder only the file's
+// owner and the folder's may, which the rename would say only after the
+// rendering.
+std::string whyNotOurs(const std::string& replaced, const struct stat& status) {
+    struct stat folder {};
+    if (stat(folderOf(replaced).c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return "";
+    const uid_t caller = geteuid();
+    if (status.st_uid == caller || folder.st_uid == caller || actsAsAnyOwner()) return "";
+    return "it belongs to another user, in a sticky folder";
 }
 
 // Why a regular file cannot take the place of what `status` describes; ""
@@ -124,25 +174,50 @@ int createRemovedOnInterrupt(const char* path, mode_t mode) {
 
 // Gives the file at `fd` the owner of `old` where this process may (else it
 // stays the process's own), then its mode, which a change of owner may
-// narrow; false, with errno set, on failure.
+// narrow: the permissions and the sticky bit, never setuid or setgid, which
+// would make the music run as its owner. False, with errno set, on failure.
 bool giveOwnerAndMode(int fd, const struct stat& old) {
-    return (fchown(fd, old.st_uid, old.st_gid) == 0 || errno == EPERM) && fchmod(fd, old.st_mode & 07777) == 0;
+    constexpr mode_t kKept = S_ISVTX | S_IRWXU | S_IRWXG | S_IRWXO;
+    return (fchown(fd, old.st_uid, old.st_gid) == 0 || errno == EPERM) && fchmod(fd, old.st_mode & kKept) == 0;
 }
 
 // Flushes the stream and writes what it holds through to the disk; false,
 // with errno set, on failure.
 bool syncToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
 
+// How a folder's sync ended: its entries are on the disk; they may not be,
+// since the folder cannot be opened for it (a folder this process may only
+// write) or its file system syncs no folder; or the sync failed.
+enum class FolderSync { done, notPossible, failed };
+
 // The folder's entries, so that a new name in it survives a power loss as
-// the file's bytes do; false, with errno set, on failure.
-bool syncFolderToDisk(const std::string& folder) {
+// the file's bytes do; errno set when not done.
+FolderSync syncFolderToDisk(const std::string& folder) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return FolderSync::notPossible;
     const bool synced = fsync(fd) == 0;
     const int reason = errno;
     close(fd);
     errno = reason;
-    return synced;
+    if (synced) return FolderSync::done;
+    // What fsync says of a file that cannot be synced; anything else, an
+    // I/O error above all, may have lost the new name.
+    return reason == EINVAL || reason == EROFS || reason == ENOTSUP ? FolderSync::notPossible : FolderSync::failed;
+}
+
+// Syncs the folder of `replaced`, just renamed; false with `error` set when
+// the sync failed, true with `warning` set when it cannot be done.
+bool syncNewName(const std::string& replaced, std::string& error, std::string& warning) {
+    const FolderSync synced = syncFolderToDisk(folderOf(replaced));
+    if (synced == FolderSync::done) return true;
+    const std::string why = std::strerror(errno);
+    if (synced == FolderSync::failed) {
+        error = "replaced " + replaced + " but cannot sync its folder to the disk: " + why;
+        return false;
+    }
+    warning = "replaced " + replaced + ", but its new name may not survive a power loss: its folder cannot be " +
+              "synced to the disk: " + why;
+    return true;
 }
 
 }  // namespace
@@ -152,13 +227,15 @@ ReplacingFile::ReplacingFile(std::string target, std::string replaced, std::stri
 
 std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::string& target, std::string& error) {
     std::string replaced = target;
-    if (!followLinks(replaced)) {
-        error = "cannot replace " + target + ": " + std::strerror(errno);
+    if (const std::string why = followLinks(replaced); !why.empty()) {
+        error = "cannot replace " + target + ": " + why;
         return nullptr;
     }
     struct stat old {};
     const bool exists = statusOf(replaced, old);
-    if (const std::string why = whyNotReplaceable(exists ? &old : nullptr); !why.empty()) {
+    std::string why = whyNotReplaceable(exists ? &old : nullptr);
+    if (why.empty() && exists) why = whyNotOurs(replaced, old);
+    if (!why.empty()) {
         error = "cannot replace " + replaced + ": " + why;
         return nullptr;
     }
@@ -212,11 +289,7 @@ bool ReplacingFile::Commit(std::string& error) {
     }
     holdsTemporary_ = false;
     keepOnInterrupt();
-    if (!syncFolderToDisk(folderOf(replaced_))) {
-        error = "replaced " + replaced_ + " but cannot sync its folder to the disk: " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return syncNewName(replaced_, error, warning_);
 }
 
 }  // namespace musicgen
