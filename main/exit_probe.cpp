@@ -4,14 +4,19 @@
 // demo draws the same moment, music on, until the process is ended from
 // outside. Either way, as the audio shuts down, it says whether the music was
 // still playing then. "exit_probe end BYTES" refuses every allocation of
-// more than BYTES, as a machine short of memory would.
+// more than BYTES, as a machine short of memory would. "exit_probe cut PID"
+// ends the display server PID from inside the window's creation, while the
+// built-in images decode.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "demo.h"
@@ -29,7 +34,36 @@ bool MusicPlaying() {
   return false;
 }
 
+pid_t displayServer = 0;  // ended when the window is made, for "cut"
+
+// Whether `pid` has ended: gone, or a zombie its parent has yet to reap, its
+// connections closed either way.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto name = line.rfind(')');
+  return name == std::string::npos || line.compare(name, 3, ") Z") == 0;
+}
+
+void EndDisplayServer(pid_t pid) {
+  kill(pid, SIGTERM);
+  while (!Ended(pid)) usleep(1000);
+}
+
 }  // namespace
+
+// Stands in for GLFW's function, which it then calls: with "cut", the
+// display is gone by the time GLFW talks to it.
+struct GLFWwindow;
+struct GLFWmonitor;
+extern "C" GLFWwindow* glfwCreateWindow(int width, int height, const char* title, GLFWmonitor* monitor,
+                                        GLFWwindow* share) {
+  if (displayServer > 0) EndDisplayServer(displayServer);
+  static const auto library = reinterpret_cast<GLFWwindow* (*)(int, int, const char*, GLFWmonitor*, GLFWwindow*)>(
+      dlsym(RTLD_NEXT, "glfwCreateWindow"));
+  return library(width, height, title, monitor, share);
+}
 
 // Stands in for the library's function, which it then calls: the engine's
 // audio shutdown begins by making no context current, and at that moment
@@ -45,8 +79,10 @@ extern "C" ALCboolean alcMakeContextCurrent(ALCcontext* context) {
 
 int main(int argc, char** argv) {
   platform::UseStandardStreamsForLogOnly();
-  const bool hold = argc > 1 && std::string(argv[1]) == "hold";
-  const testsupport::AllocationLimit limit(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : SIZE_MAX);
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const bool hold = mode == "hold";
+  if (mode == "cut" && argc > 2) displayServer = static_cast<pid_t>(std::atoi(argv[2]));
+  const testsupport::AllocationLimit limit(mode == "end" && argc > 2 ? std::strtoull(argv[2], nullptr, 10) : SIZE_MAX);
   demo::Options options;
   const auto step = std::chrono::duration_cast<demo::Clock::duration>(std::chrono::milliseconds(2500));
   options.now = [hold, step, t = demo::Clock::now(), said = false]() mutable {

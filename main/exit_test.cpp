@@ -1,6 +1,7 @@
 // The ways the program ends, watched from outside: its last scene, a start
-// with standard output closed, its console on pipes nobody reads, and the
-// display or the window lost while the music plays.
+// with standard output closed, its console on pipes nobody reads, the
+// display or the window lost while the music plays, and the display lost
+// while the window is made.
 // The probe says whether the music still played when the audio began to close.
 #include <fcntl.h>
 #include <poll.h>
@@ -212,17 +213,36 @@ void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayLost : public ::testing::TestWithParam<LossCase> {};
 
+// An X server of the test's own, on the display number it chose: no other
+// test or program uses it, so the test may end it.
+class OwnServer {
+ public:
+  OwnServer()
+      : errFile_(TempFile("xvfb.err")),
+        process_({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, {}, errFile_) {
+    if (const auto number = process_.ReadLine(30s)) display_ = ":" + *number;
+  }
+
+  Process& Xvfb() { return process_; }
+  // Empty when the server did not start.
+  const std::string& Display() const { return display_; }
+  std::string Errors() const { return ReadFile(errFile_); }
+
+ private:
+  std::string errFile_;
+  Process process_;
+  std::string display_;
+};
+
 TEST_P(DisplayLost, StopsTheMusicAndEndsWithStatus1AndOneLine) {
-  const std::string serverErr = TempFile("xvfb.err");
-  Process server({"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, {}, serverErr);
-  const auto number = server.ReadLine(30s);
-  ASSERT_TRUE(number.has_value()) << ReadFile(serverErr);
-  const std::string display = ":" + *number;
+  OwnServer server;
+  ASSERT_FALSE(server.Display().empty()) << server.Errors();
+  const std::string display = server.Display();
 
   const std::string probeErr = TempFile("probe.err");
   Process probe({EXIT_PROBE, "hold"}, {"DISPLAY=" + display, "ALSOFT_DRIVERS=null"}, probeErr);
   ASSERT_TRUE(probe.WaitForLine("playing", kLimit)) << probe.Wait(1s).output << ReadFile(probeErr);
-  GetParam().cut(server, display);
+  GetParam().cut(server.Xvfb(), display);
 
   const auto r = probe.Wait(60s);
   EXPECT_TRUE(r.exited) << "signal " << r.signal;
@@ -251,5 +271,21 @@ INSTANTIATE_TEST_SUITE_P(
         LossCase{"WindowDestroyed", [](Process&, const std::string& d) { OnTheWindow(d, "windowclose"); },
                  "the window was destroyed by another program\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The server ends while the window is made and the built-in images decode on
+// their workers: the same line and status, at once, before any static object
+// goes under the workers.
+TEST(DemoExit, EndsWithStatus1AndOneLineWhenTheDisplayGoesWhileTheWindowIsMade) {
+  OwnServer server;
+  ASSERT_FALSE(server.Display().empty()) << server.Errors();
+
+  const std::string probeErr = TempFile("probe.err");
+  Process probe({EXIT_PROBE, "cut", std::to_string(server.Xvfb().Pid())},
+                {"DISPLAY=" + server.Display(), "ALSOFT_DRIVERS=null"}, probeErr);
+  const auto r = probe.Wait(kLimit);
+  EXPECT_TRUE(r.exited) << "signal " << r.signal;
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(ReadFile(probeErr), kConnectionLost);
+}
 
 }  // namespace

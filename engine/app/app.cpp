@@ -51,6 +51,9 @@ void Application::create(int width, int height, const std::string& title) {
   // The GUI's tables and chart shaders come first: the renderer below copies
   // the shader library as it stands.
   gui::Init();
+  // Before anything talks to X: a display lost while the window is made ends
+  // the process at once too, under the threads the caller may have started.
+  window::WatchDisplayConnection(&Application::displayLost);
   if (auto st = window::Init(width, height, title); !st) endForMissingWindow(st.error());
   win_ = &dynamic_cast<window::GlfwWindow&>(window::Get());
   win_->WatchDisplay(&Application::displayLost);
@@ -130,7 +133,8 @@ void Application::displayLost(window::DisplayLoss loss) {
   std::fputs(loss == window::DisplayLoss::Window ? "the window was destroyed by another program\n"
                                                  : "the connection to the display is lost\n",
              stderr);
-  instance()->end();
+  // Before the window exists there is no subscriber and no audio device.
+  if (instance()->win_ != nullptr) instance()->end();
   std::fflush(stdout);
   platform::ExitNow(1);
 }

@@ -1,22 +1,29 @@
 // Makes the application, runs a few frames and prints what it saw, one
 // "name=value" line each, for app_test to check. Its audio device follows
-// ALSOFT_DRIVERS.
+// ALSOFT_DRIVERS. "app_probe glx-error OFFSET window|drawable" makes the
+// application, then hands the X error handler it installed an error as the
+// server would send it: GLX's first error + OFFSET, naming the window or its
+// GLX drawable. The handler that was there before counts what reaches it.
 #include <AL/alc.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "app/app.h"
 
 // After the engine's headers: Xlib's macros would clash with their names.
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
+#define GLFW_EXPOSE_NATIVE_GLX
 #define GLFW_NATIVE_INCLUDE_NONE
 using RRCrtc = XID;
 using RROutput = XID;
@@ -87,6 +94,29 @@ bool LateErrorIsAsUsual(Window window) {
   return usualErrors == 1;
 }
 
+// The error goes to the handler installed now, read back and put in place
+// again; the process lives on only when that handler passes it on.
+int HandInGlxError(int offset, bool drawable) {
+  Display* display = glfwGetX11Display();
+  int opcode = 0, firstEvent = 0, firstError = 0;
+  if (!XQueryExtension(display, "GLX", &opcode, &firstEvent, &firstError)) {
+    std::fprintf(stderr, "no GLX on the display\n");
+    return 2;
+  }
+  GLFWwindow* window = glfwGetCurrentContext();
+  XErrorEvent error{};
+  error.type = 0;  // X_Error
+  error.display = display;
+  error.resourceid = drawable ? glfwGetGLXWindow(window) : glfwGetX11Window(window);
+  error.error_code = static_cast<unsigned char>(firstError + offset);
+  error.request_code = static_cast<unsigned char>(opcode);
+  const XErrorHandler installed = XSetErrorHandler(nullptr);
+  XSetErrorHandler(installed);
+  installed(display, &error);
+  Report("usual_errors", usualErrors);
+  return 0;
+}
+
 // Whether the built-in library reached the renderer's shader manager.
 bool BuiltinProgramBuilds(renderer::Renderer& r) {
   renderer::ShaderSpecs specs;
@@ -96,9 +126,14 @@ bool BuiltinProgramBuilds(renderer::Renderer& r) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   XSetErrorHandler(CountError);
   app::Application& a = app::App(640, 480, "app probe");
+  if (argc == 4 && std::string(argv[1]) == "glx-error") {
+    const int status = HandInGlxError(std::atoi(argv[2]), std::string(argv[3]) == "drawable");
+    a.Shutdown();
+    return status;
+  }
   app::Application& again = app::App(800, 600, "another title");
   Report("same_object", &a == &again);
   const auto [width, height] = a.GetSize();

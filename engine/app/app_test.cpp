@@ -1,6 +1,6 @@
 // The application's whole life in a probe process: start-up, a few frames of
 // the main loop, shutdown, with and without an audio device, and without a
-// display.
+// display; and GLX's errors as its X error handler reads them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -102,6 +102,33 @@ TEST(App, EndsWithTheWindowErrorAndStatus1WhenItCannotOpenOne) {
     EXPECT_TRUE(r.exited) << "signal " << r.signal;
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(OneLineThenAReason(r.output, c.says)) << r.output;
+  }
+}
+
+// GLX's errors as the server numbers them, from the extension's first error,
+// handed to the handler the application installed: those for a missing
+// drawable or window that name the window say that another program
+// destroyed it; another one goes to the handler that was there before.
+TEST(App, ReadsGlxErrorsNamingTheWindowAsItsDestruction) {
+  constexpr const char* kDestroyed = "the window was destroyed by another program\n";
+  const struct {
+    const char* error;
+    const char* offset;  // from GLX's first error
+    const char* names;   // "window" or its GLX "drawable"
+    int status;
+    const char* says;
+  } cases[] = {
+      {"GLXBadDrawable", "2", "drawable", 1, kDestroyed},
+      {"GLXBadWindow", "12", "window", 1, kDestroyed},
+      {"GLXBadContext", "0", "window", 0, "usual_errors=1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.error) + " naming the " + c.names);
+    const auto r = testsupport::RunCommand(std::string("ALSOFT_DRIVERS=null ") + APP_PROBE + " glx-error " +
+                                           c.offset + " " + c.names + " 2>&1");
+    EXPECT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, c.status);
+    EXPECT_EQ(r.output, c.says);
   }
 }
 

@@ -1,13 +1,18 @@
 // The watch for the display's loss under the window, one implementation file
 // per system (displaywatch_linux.cpp, displaywatch_win32.cpp); private to
-// module window. See GlfwWindow::WatchDisplay.
+// module window. See WatchDisplayConnection and
+// GlfwWindow::WatchDisplay.
 #pragma once
 
 #include "window/glfw.h"
 
 namespace window::displaywatch {
 
-void Start(GLFWwindow* window, DisplayLostHandler handler);
+// The connection's part, which needs no window: from now on its loss calls
+// `handler`.
+void StartConnection(DisplayLostHandler handler);
+// The window's part: from now on errors naming `window` call the handler too.
+void StartWindow(GLFWwindow* window);
 // Its owner destroys the window: errors that name it no longer mean that
 // another program did.
 void Stop();

@@ -72,10 +72,14 @@ int glxFirstError(Display* display) {
 
 }  // namespace
 
-void Start(GLFWwindow* window, DisplayLostHandler handler) {
+// Global in Xlib: it covers the connection GLFW opens later.
+void StartConnection(DisplayLostHandler handler) {
   displayLostHandler.store(handler);
-  windowErrors.Watch(glfwGetX11Window(window), glfwGetGLXWindow(window), glxFirstError(glfwGetX11Display()));
   XSetIOErrorHandler(onIOError);
+}
+
+void StartWindow(GLFWwindow* window) {
+  windowErrors.Watch(glfwGetX11Window(window), glfwGetGLXWindow(window), glxFirstError(glfwGetX11Display()));
   const XErrorHandler previous = XSetErrorHandler(onProtocolError);
   if (previous != onProtocolError) usualErrorHandler = previous;
 }

@@ -3,7 +3,8 @@
 namespace window::displaywatch {
 
 // Windows has no display connection to lose: the handler is never called.
-void Start(GLFWwindow*, DisplayLostHandler) {}
+void StartConnection(DisplayLostHandler) {}
+void StartWindow(GLFWwindow*) {}
 void Stop() {}
 
 }  // namespace window::displaywatch

@@ -197,7 +197,12 @@ gls::GLS& GlfwWindow::Gls() {
   return *gls_;
 }
 
-void GlfwWindow::WatchDisplay(DisplayLostHandler handler) { displaywatch::Start(window_.get(), handler); }
+void WatchDisplayConnection(DisplayLostHandler handler) { displaywatch::StartConnection(handler); }
+
+void GlfwWindow::WatchDisplay(DisplayLostHandler handler) {
+  displaywatch::StartConnection(handler);
+  displaywatch::StartWindow(window_.get());
+}
 
 void GlfwWindow::Destroy() {
   displaywatch::Stop();

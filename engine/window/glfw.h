@@ -20,6 +20,12 @@ namespace window {
 enum class DisplayLoss { Connection, Window };
 using DisplayLostHandler = void (*)(DisplayLoss);
 
+// The connection's part of GlfwWindow::WatchDisplay, for a caller without a
+// window yet: called before Init, a connection lost while Init makes the
+// window calls `handler` too, instead of the window system's default, which
+// prints its own lines and exits through the static destructors.
+void WatchDisplayConnection(DisplayLostHandler handler);
+
 // Framebuffer size over window size; `previous` while the window has no size
 // (minimised), where the quotient would be infinite.
 double ScaleOf(int framebuffer, int size, double previous);
