@@ -26,7 +26,9 @@ std::string ShellQuoted(std::string_view word);
 
 // A command line run through the shell: what it wrote on standard output,
 // and, unless it ended with status 0, an error saying how it ended
-// ("exit status 127", "killed by signal 9").
+// ("exit status 127", "killed by signal 9"). One that writes more than 16
+// MiB is no benchmark's run: its output is read no further (it keeps the
+// first 16 MiB), and the error says so ("it wrote more than 16 MiB").
 struct CommandRun {
   std::string output;
   util::Status ended;

@@ -1,8 +1,11 @@
 #include "bench/bench.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,6 +64,26 @@ TEST(RunCommand, GivesTheOutputAndSaysHowItEndedUnlessWell) {
       EXPECT_EQ(run.ended.error().message, c.error) << c.command;
     }
   }
+}
+
+// A peer that prints without end is read no further once it passes the
+// bound: an error, not all of memory. In a child whose address space the
+// output, read without a bound, soon fills.
+TEST(RunCommand, StopsReadingAPeerThatPrintsWithoutEnd) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run in a limited address space";
+#endif
+  const auto r = testsupport::RunInChild([] {
+    constexpr rlim_t kAddressSpace = 64 << 20;
+    const rlimit addressSpace{kAddressSpace, kAddressSpace}, noCore{0, 0};
+    if (setrlimit(RLIMIT_AS, &addressSpace) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0) _exit(126);
+    const bench::CommandRun run = bench::RunCommand("yes");
+    std::printf("%zu bytes of \"%s\": %s", run.output.size(), run.output.substr(0, 4).c_str(),
+                run.ended.ok() ? "ended well" : run.ended.error().message.c_str());
+  });
+  ASSERT_TRUE(r.exited) << "signal " << r.signal;
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "16777216 bytes of \"y\ny\n\": it wrote more than 16 MiB");
 }
 
 // What a benchmark's table keeps of its command line.
