@@ -86,8 +86,8 @@ std::filesystem::path FreshDir(const std::string& name) {
 
 // A run of the other build that fails (one that is not there, one that
 // ends with an error, one that prints without end), a picture that cannot
-// be written (no folder, a full device) or read: status 1 and a line saying
-// which.
+// be written (no folder, a full device) or read, standard output that
+// cannot be written: status 1 and a line saying which.
 TEST(Benchmarks, EndWithStatus1SayingWhatFailed) {
   const std::string missing = (FreshDir("bench-missing") / "build").string();
   const std::filesystem::path full = FreshDir("bench-full");
@@ -105,11 +105,13 @@ TEST(Benchmarks, EndWithStatus1SayingWhatFailed) {
 #else
   const std::string limited = "ulimit -v 262144 && ";
 #endif
+  const std::string cannotWrite = ": cannot write standard output: No space left on device\n";
   const struct {
     const Program& program;
     std::string args;
     std::string says;
-    std::string before = "";  // shell commands run first
+    std::string output = "&2";  // where standard output goes; by default, read with standard error
+    std::string before = "";    // shell commands run first
   } cases[] = {
       {kFrames, "--rounds 1 --against " + bench::ShellQuoted(missing) + frames,
        "frames_bench: a run of " + missing + " failed: exit status 127\n"},
@@ -121,14 +123,19 @@ TEST(Benchmarks, EndWithStatus1SayingWhatFailed) {
        "frames_bench: cannot write " + full.string() + "/moment-00.png: No space left on device\n"},
       {kFrames, "--diff " + bench::ShellQuoted(missing) + " " + bench::ShellQuoted(missing),
        "moment  0: cannot open " + missing + "/moment-00.png: No such file or directory\n"},
+      {kFrames, "--moment 0" + frames, "frames_bench" + cannotWrite, "/dev/full"},
+      {kFrames, "--help", "frames_bench" + cannotWrite, "/dev/full"},
       {kStartup, "--runs 1 --baseline " + bench::ShellQuoted(missing),
        "run 1 (baseline, default) failed: exit status 127\n"},
       {kStartup, "--runs 1 --baseline " + bench::ShellQuoted(endless.string()),
-       "run 1 (baseline, default) failed: it wrote more than 16 MiB\n", limited},
+       "run 1 (baseline, default) failed: it wrote more than 16 MiB\n", "&2", limited},
+      {kStartup, "--child 0 10", "startup_bench" + cannotWrite, "/dev/full"},  // a run's report
+      {kStartup, "--help", "startup_bench" + cannotWrite, "/dev/full"},
   };
   for (const auto& c : cases) {
-    const std::string shown = std::string(c.program.name) + " " + c.args;
-    const auto r = RunMerged(c.before + "ALSOFT_DRIVERS=null " + bench::ShellQuoted(c.program.path) + " " + c.args);
+    const std::string shown = std::string(c.program.name) + " " + c.args + " >" + c.output;
+    const auto r = testsupport::RunCommand(c.before + "ALSOFT_DRIVERS=null " + bench::ShellQuoted(c.program.path) +
+                                           " " + c.args + " 2>&1 >" + c.output);
     const std::string head = r.output.substr(0, 4096);  // not all of an endless run's
     ASSERT_TRUE(r.exited) << shown << ": signal " << r.signal << "\n" << head;
     EXPECT_EQ(r.exitCode, 1) << shown << "\n" << head;

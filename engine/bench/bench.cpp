@@ -66,6 +66,24 @@ CommandRun RunCommand(const std::string& command) {
   return run;
 }
 
+util::Status FlushOutput() {
+  util::Status flushed;
+  if (std::fflush(stdout) != 0) {
+    flushed = util::Errorf("cannot write standard output: %s", std::strerror(errno));
+  } else if (std::ferror(stdout)) {  // an earlier write failed, its buffer dropped and its reason gone
+    flushed = util::Errorf("cannot write standard output");
+  }
+  std::clearerr(stdout);  // a failure is said once
+  return flushed;
+}
+
+int EndOutput(std::string_view program, int code) {
+  const util::Status flushed = FlushOutput();
+  if (flushed) return code;
+  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), flushed.error().message.c_str());
+  return 1;
+}
+
 util::Status ParseOptions(std::span<const std::string> args, std::span<const Option> options) {
   for (size_t i = 0; i < args.size();) {
     const std::string& name = args[i];

@@ -1,7 +1,8 @@
 // What the benchmark programs share: the median of their samples, words
 // for the command lines they hand to the shell, the runs of those command
-// lines, and strict reading of their options, so that a mistyped command
-// line is refused rather than half read.
+// lines, the status their output leaves them with, and strict reading of
+// their options, so that a mistyped command line is refused rather than
+// half read.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,16 @@ struct CommandRun {
   util::Status ended;
 };
 CommandRun RunCommand(const std::string& command);
+
+// Flushes standard output: an error saying why when what was written to it
+// since the last call could not all be written, now or by an earlier write
+// ("cannot write standard output: No space left on device").
+util::Status FlushOutput();
+
+// The status a benchmark program ends with: `code` once standard output is
+// flushed, or 1 when what it wrote there did not all get written, said on
+// standard error after the program's name.
+int EndOutput(std::string_view program, int code);
 
 // One option of a command line: its name ("--frames"), how many arguments
 // follow it as its values, and what checks and keeps them.

@@ -1,5 +1,6 @@
 #include "bench/bench.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -84,6 +85,41 @@ TEST(RunCommand, StopsReadingAPeerThatPrintsWithoutEnd) {
   ASSERT_TRUE(r.exited) << "signal " << r.signal;
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, "16777216 bytes of \"y\ny\n\": it wrote more than 16 MiB");
+}
+
+// Standard output that did not all get written turns status 0 into 1, said
+// on standard error: whether the write is seen to fail at the end or was
+// flushed, failing unseen, before it. A failure that FlushOutput gave is
+// not said again.
+TEST(EndOutput, EndsWithStatus1WhenStandardOutputWasNotAllWritten) {
+  using Flush = void (*)();
+  const Flush unflushed = [] {};
+  const Flush unseen = [] { std::fflush(stdout); };
+  const Flush given = [] { (void)bench::FlushOutput(); };
+  const struct {
+    const char* output;  // where standard output goes
+    Flush before;
+    int code;
+    const char* says;  // on standard error, then the status
+  } cases[] = {
+      {"/dev/null", unflushed, 0, "status 0"},
+      {"/dev/null", unseen, 2, "status 2"},
+      {"/dev/full", unflushed, 0, "prog: cannot write standard output: No space left on device\nstatus 1"},
+      {"/dev/full", unseen, 0, "prog: cannot write standard output\nstatus 1"},
+      {"/dev/full", given, 1, "status 1"},
+  };
+  for (const auto& c : cases) {
+    const auto r = testsupport::RunInChild([&] {
+      dup2(STDOUT_FILENO, STDERR_FILENO);  // the pipe read
+      const int out = open(c.output, O_WRONLY);
+      if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+      std::printf("a line, unended");  // flushed by no newline, whatever the buffering
+      c.before();
+      std::fprintf(stderr, "status %d", bench::EndOutput("prog", c.code));
+    });
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << c.output << ": signal " << r.signal;
+    EXPECT_EQ(r.output, c.says) << c.output << " " << c.says;
+  }
 }
 
 // What a benchmark's table keeps of its command line.
