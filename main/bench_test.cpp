@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -84,17 +85,33 @@ std::filesystem::path FreshDir(const std::string& name) {
 }
 
 // A run of the other build that fails (one that is not there, one that
-// ends with an error), a picture that cannot be written (no folder, a full
-// device) or read: status 1 and a line saying which.
+// ends with an error, one that prints without end), a picture that cannot
+// be written (no folder, a full device) or read, standard output that
+// cannot be written: status 1 and a line saying which.
 TEST(Benchmarks, EndWithStatus1SayingWhatFailed) {
   const std::string missing = (FreshDir("bench-missing") / "build").string();
   const std::filesystem::path full = FreshDir("bench-full");
   std::filesystem::create_symlink("/dev/full", full / "moment-00.png");
   const std::string frames = " --frames 1 --size 64x36";
+  const std::filesystem::path endless = FreshDir("bench-endless") / "endless";
+  std::ofstream(endless) << "#!/bin/sh\nexec yes\n";
+  std::filesystem::permissions(endless, std::filesystem::perms::owner_all);
+  // An address space that a run's output, read without a bound, soon fills:
+  // enough for the start-up benchmark, whose baseline runs first (the frame
+  // benchmark's own run comes first, and its GL driver needs more). None
+  // under the address sanitizer, which cannot run in one.
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limited;
+#else
+  const std::string limited = "ulimit -v 262144 && ";
+#endif
+  const std::string cannotWrite = ": cannot write standard output: No space left on device\n";
   const struct {
     const Program& program;
     std::string args;
     std::string says;
+    std::string output = "&2";  // where standard output goes; by default, read with standard error
+    std::string before = "";    // shell commands run first
   } cases[] = {
       {kFrames, "--rounds 1 --against " + bench::ShellQuoted(missing) + frames,
        "frames_bench: a run of " + missing + " failed: exit status 127\n"},
@@ -106,15 +123,23 @@ TEST(Benchmarks, EndWithStatus1SayingWhatFailed) {
        "frames_bench: cannot write " + full.string() + "/moment-00.png: No space left on device\n"},
       {kFrames, "--diff " + bench::ShellQuoted(missing) + " " + bench::ShellQuoted(missing),
        "moment  0: cannot open " + missing + "/moment-00.png: No such file or directory\n"},
+      {kFrames, "--moment 0" + frames, "frames_bench" + cannotWrite, "/dev/full"},
+      {kFrames, "--help", "frames_bench" + cannotWrite, "/dev/full"},
       {kStartup, "--runs 1 --baseline " + bench::ShellQuoted(missing),
        "run 1 (baseline, default) failed: exit status 127\n"},
+      {kStartup, "--runs 1 --baseline " + bench::ShellQuoted(endless.string()),
+       "run 1 (baseline, default) failed: it wrote more than 16 MiB\n", "&2", limited},
+      {kStartup, "--child 0 10", "startup_bench" + cannotWrite, "/dev/full"},  // a run's report
+      {kStartup, "--help", "startup_bench" + cannotWrite, "/dev/full"},
   };
   for (const auto& c : cases) {
-    const std::string shown = std::string(c.program.name) + " " + c.args;
-    const auto r = RunMerged("ALSOFT_DRIVERS=null " + bench::ShellQuoted(c.program.path) + " " + c.args);
-    ASSERT_TRUE(r.exited) << shown << ": signal " << r.signal << "\n" << r.output;
-    EXPECT_EQ(r.exitCode, 1) << shown << "\n" << r.output;
-    EXPECT_NE(r.output.find(c.says), std::string::npos) << shown << "\n" << r.output;
+    const std::string shown = std::string(c.program.name) + " " + c.args + " >" + c.output;
+    const auto r = testsupport::RunCommand(c.before + "ALSOFT_DRIVERS=null " + bench::ShellQuoted(c.program.path) +
+                                           " " + c.args + " 2>&1 >" + c.output);
+    const std::string head = r.output.substr(0, 4096);  // not all of an endless run's
+    ASSERT_TRUE(r.exited) << shown << ": signal " << r.signal << "\n" << head;
+    EXPECT_EQ(r.exitCode, 1) << shown << "\n" << head;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << shown << "\n" << head;
   }
 }
 

@@ -27,8 +27,9 @@
 //       number of pixels that differ
 //   frames_bench --help
 // A command line it cannot read wholly ends it with status 2; a run of
-// either build that fails, a picture it cannot write and one it cannot
-// read end it with status 1 and a line saying which.
+// either build that fails, a picture it cannot write, one it cannot read
+// and standard output that cannot be written end it with status 1 and a
+// line saying which.
 #include <png.h>
 
 #include <algorithm>
@@ -120,7 +121,15 @@ util::Status WritePng(const std::string& path, const image::RGBA& picture) {
   return {};
 }
 
-void PrintMoment(size_t i, const std::vector<double>& ms, const std::vector<double>& cpu, const gls::Stats& s) {
+// Says what failed; the status the program then ends with.
+int Failed(const util::Error& e) {
+  std::fprintf(stderr, "frames_bench: %s\n", e.message.c_str());
+  return 1;
+}
+
+// Flushed at once, so that a long run shows each moment as it ends.
+util::Status PrintMoment(size_t i, const std::vector<double>& ms, const std::vector<double>& cpu,
+                         const gls::Stats& s) {
   const demo::Moment& m = kMoments[i];
   std::printf(
       "moment %2zu scene %2lld W %5.2f median %8.1f ms cpu %8.1f ms | gl calls %6llu skipped %6llu draws %4llu "
@@ -128,7 +137,7 @@ void PrintMoment(size_t i, const std::vector<double>& ms, const std::vector<doub
       i, static_cast<long long>(m.scene), m.sceneTime, Median(ms), Median(cpu),
       static_cast<unsigned long long>(s.Glcalls), static_cast<unsigned long long>(s.Glskipped),
       static_cast<unsigned long long>(s.Drawcalls), static_cast<unsigned long long>(s.Unisets));
-  std::fflush(stdout);
+  return bench::FlushOutput();
 }
 
 int PlayMoments(app::Application& a, const Options& o) {
@@ -153,11 +162,10 @@ int PlayMoments(app::Application& a, const Options& o) {
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
       frame = player.Stats() - before;
     }
-    PrintMoment(i, ms, cpu, frame);
+    if (const auto printed = PrintMoment(i, ms, cpu, frame); !printed) return Failed(printed.error());
     if (o.dump.empty()) continue;
     if (const auto written = WritePng(o.dump + "/" + demo::MomentFile(i), player.Picture()); !written) {
-      std::fprintf(stderr, "frames_bench: %s\n", written.error().message.c_str());
-      return 1;
+      return Failed(written.error());
     }
   }
   return 0;
@@ -207,10 +215,7 @@ int Against(const std::string& self, const Options& o) {
   for (int r = 0; r < 2 * o.rounds; ++r) {
     const int which = (r % 4 == 1 || r % 4 == 2) ? 1 : 0;
     const auto medians = RunOnce(which == 0 ? self : o.against, o);
-    if (!medians) {
-      std::fprintf(stderr, "frames_bench: %s\n", medians.error().message.c_str());
-      return 1;
-    }
+    if (!medians) return Failed(medians.error());
     for (const auto& [moment, t] : *medians) {
       ms[which][moment].push_back(t.ms);
       cpu[which][moment].push_back(t.cpu);
@@ -289,9 +294,7 @@ std::vector<bench::Option> OptionTable(Options& o) {
   };
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   Options o;
   if (const auto end = bench::ReadCommandLine("frames_bench", args, OptionTable(o), kUsage)) return *end;
@@ -299,3 +302,7 @@ int main(int argc, char** argv) {
   if (!o.against.empty()) return Against(argv[0], o);
   return Play(o);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::EndOutput("frames_bench", Main(argc, argv)); }

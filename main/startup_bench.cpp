@@ -17,7 +17,9 @@
 //   startup_bench [--runs N] [--step SECONDS] [--baseline OTHER_STARTUP_BENCH]
 //   taskset -c 0,1 startup_bench      (two cores)
 //   startup_bench --help
-// A command line it cannot read wholly ends it with status 2.
+// A command line it cannot read wholly ends it with status 2; a run that
+// fails and standard output that cannot be written end it with status 1
+// and a line saying which.
 #define GLFW_INCLUDE_NONE
 #include <AL/alc.h>
 #include <GLFW/glfw3.h>
@@ -72,7 +74,8 @@ struct Recorder {
   int framesSwapped = 0;
   std::vector<Span> spans;
 
-  // Prints the spans for the parent, times relative to `spawn`.
+  // Prints the spans for the parent, times relative to `spawn`; what they
+  // leave in the buffer is flushed as the child ends.
   void Report() {
     std::lock_guard lock(mu);
     std::fflush(stdout);
@@ -80,7 +83,6 @@ struct Recorder {
       std::printf("@ %s %lld %lld %d %s\n", s.kind.c_str(), static_cast<long long>(s.begin - spawn),
                   static_cast<long long>(s.end - spawn), s.frame, s.label.empty() ? "-" : s.label.c_str());
     }
-    std::fflush(stdout);
   }
 
   // Counts a frame swapped on the main thread while decodes on worker
@@ -174,7 +176,7 @@ void __wrap_glfwSwapBuffers(GLFWwindow* w) {
   if (tracker.shown == 12) {  // every image is on the GPU by now: the run has shown what it measures
     r.Add("rss12", std::to_string(PeakRssKiB()), 0, 0);
     r.Report();
-    std::_Exit(0);
+    std::_Exit(bench::EndOutput("startup_bench", 0));
   }
 }
 
@@ -444,12 +446,14 @@ std::vector<bench::Option> OptionTable(Options& o) {
 
 constexpr const char* kUsage = "usage: startup_bench [--runs N] [--step SECONDS] [--baseline OTHER_STARTUP_BENCH]\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   Options o;
   if (const auto end = bench::ReadCommandLine("startup_bench", args, OptionTable(o), kUsage)) return *end;
   if (o.childSpawn) return RunChild(*o.childSpawn, o.step);
   return RunParent(argv[0], o.baseline, o.runs, o.step);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::EndOutput("startup_bench", Main(argc, argv)); }

@@ -32,6 +32,13 @@ std::string ShellQuoted(std::string_view word) {
   return quoted + "'";
 }
 
+namespace {
+
+// Far more than any benchmark's run prints, far less than memory holds.
+constexpr size_t kMaxCommandOutput = 16 << 20;
+
+}  // namespace
+
 CommandRun RunCommand(const std::string& command) {
   CommandRun run;
   FILE* p = popen(command.c_str(), "r");
@@ -40,9 +47,16 @@ CommandRun RunCommand(const std::string& command) {
     return run;
   }
   char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;) run.output.append(chunk, n);
+  bool tooMuch = false;
+  for (size_t n; !tooMuch && (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;) {
+    tooMuch = run.output.size() + n > kMaxCommandOutput;
+    if (!tooMuch) run.output.append(chunk, n);
+  }
+  // Unread, the pipe is closed: the command's further writes fail, which ends it.
   const int status = pclose(p);
-  if (status == -1) {
+  if (tooMuch) {
+    run.ended = util::Errorf("it wrote more than %zu MiB", kMaxCommandOutput >> 20);
+  } else if (status == -1) {
     run.ended = util::Errorf("cannot wait for the shell: %s", std::strerror(errno));
   } else if (WIFSIGNALED(status)) {
     run.ended = util::Errorf("killed by signal %d", WTERMSIG(status));
@@ -50,6 +64,24 @@ CommandRun RunCommand(const std::string& command) {
     run.ended = util::Errorf("exit status %d", WEXITSTATUS(status));
   }
   return run;
+}
+
+util::Status FlushOutput() {
+  util::Status flushed;
+  if (std::fflush(stdout) != 0) {
+    flushed = util::Errorf("cannot write standard output: %s", std::strerror(errno));
+  } else if (std::ferror(stdout)) {  // an earlier write failed, its buffer dropped and its reason gone
+    flushed = util::Errorf("cannot write standard output");
+  }
+  std::clearerr(stdout);  // a failure is said once
+  return flushed;
+}
+
+int EndOutput(std::string_view program, int code) {
+  const util::Status flushed = FlushOutput();
+  if (flushed) return code;
+  std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), flushed.error().message.c_str());
+  return 1;
 }
 
 util::Status ParseOptions(std::span<const std::string> args, std::span<const Option> options) {

@@ -1,7 +1,8 @@
 // What the benchmark programs share: the median of their samples, words
 // for the command lines they hand to the shell, the runs of those command
-// lines, and strict reading of their options, so that a mistyped command
-// line is refused rather than half read.
+// lines, the status their output leaves them with, and strict reading of
+// their options, so that a mistyped command line is refused rather than
+// half read.
 #pragma once
 
 #include <cstddef>
@@ -26,12 +27,24 @@ std::string ShellQuoted(std::string_view word);
 
 // A command line run through the shell: what it wrote on standard output,
 // and, unless it ended with status 0, an error saying how it ended
-// ("exit status 127", "killed by signal 9").
+// ("exit status 127", "killed by signal 9"). One that writes more than 16
+// MiB is no benchmark's run: its output is read no further (it keeps the
+// first 16 MiB), and the error says so ("it wrote more than 16 MiB").
 struct CommandRun {
   std::string output;
   util::Status ended;
 };
 CommandRun RunCommand(const std::string& command);
+
+// Flushes standard output: an error saying why when what was written to it
+// since the last call could not all be written, now or by an earlier write
+// ("cannot write standard output: No space left on device").
+util::Status FlushOutput();
+
+// The status a benchmark program ends with: `code` once standard output is
+// flushed, or 1 when what it wrote there did not all get written, said on
+// standard error after the program's name.
+int EndOutput(std::string_view program, int code);
 
 // One option of a command line: its name ("--frames"), how many arguments
 // follow it as its values, and what checks and keeps them.

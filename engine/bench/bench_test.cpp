@@ -1,8 +1,12 @@
 #include "bench/bench.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +64,61 @@ TEST(RunCommand, GivesTheOutputAndSaysHowItEndedUnlessWell) {
       ASSERT_FALSE(run.ended.ok()) << c.command;
       EXPECT_EQ(run.ended.error().message, c.error) << c.command;
     }
+  }
+}
+
+// A peer that prints without end is read no further once it passes the
+// bound: an error, not all of memory. In a child whose address space the
+// output, read without a bound, soon fills.
+TEST(RunCommand, StopsReadingAPeerThatPrintsWithoutEnd) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run in a limited address space";
+#endif
+  const auto r = testsupport::RunInChild([] {
+    constexpr rlim_t kAddressSpace = 64 << 20;
+    const rlimit addressSpace{kAddressSpace, kAddressSpace}, noCore{0, 0};
+    if (setrlimit(RLIMIT_AS, &addressSpace) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0) _exit(126);
+    const bench::CommandRun run = bench::RunCommand("yes");
+    std::printf("%zu bytes of \"%s\": %s", run.output.size(), run.output.substr(0, 4).c_str(),
+                run.ended.ok() ? "ended well" : run.ended.error().message.c_str());
+  });
+  ASSERT_TRUE(r.exited) << "signal " << r.signal;
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "16777216 bytes of \"y\ny\n\": it wrote more than 16 MiB");
+}
+
+// Standard output that did not all get written turns status 0 into 1, said
+// on standard error: whether the write is seen to fail at the end or was
+// flushed, failing unseen, before it. A failure that FlushOutput gave is
+// not said again.
+TEST(EndOutput, EndsWithStatus1WhenStandardOutputWasNotAllWritten) {
+  using Flush = void (*)();
+  const Flush unflushed = [] {};
+  const Flush unseen = [] { std::fflush(stdout); };
+  const Flush given = [] { (void)bench::FlushOutput(); };
+  const struct {
+    const char* output;  // where standard output goes
+    Flush before;
+    int code;
+    const char* says;  // on standard error, then the status
+  } cases[] = {
+      {"/dev/null", unflushed, 0, "status 0"},
+      {"/dev/null", unseen, 2, "status 2"},
+      {"/dev/full", unflushed, 0, "prog: cannot write standard output: No space left on device\nstatus 1"},
+      {"/dev/full", unseen, 0, "prog: cannot write standard output\nstatus 1"},
+      {"/dev/full", given, 1, "status 1"},
+  };
+  for (const auto& c : cases) {
+    const auto r = testsupport::RunInChild([&] {
+      dup2(STDOUT_FILENO, STDERR_FILENO);  // the pipe read
+      const int out = open(c.output, O_WRONLY);
+      if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
+      std::printf("a line, unended");  // flushed by no newline, whatever the buffering
+      c.before();
+      std::fprintf(stderr, "status %d", bench::EndOutput("prog", c.code));
+    });
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << c.output << ": signal " << r.signal;
+    EXPECT_EQ(r.output, c.says) << c.output << " " << c.says;
   }
 }
 
