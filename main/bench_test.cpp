@@ -21,6 +21,7 @@ struct Program {
 };
 constexpr Program kFrames{"frames_bench", FRAMES_BENCH};
 constexpr Program kStartup{"startup_bench", STARTUP_BENCH};
+constexpr Program kText{"text_bench", TEXT_BENCH};
 
 // The command with its standard error merged into the output.
 testsupport::ChildResult RunMerged(const std::string& command) { return testsupport::RunCommand(command + " 2>&1"); }
@@ -131,6 +132,7 @@ TEST(Benchmarks, EndWithStatus1SayingWhatFailed) {
        "run 1 (baseline, default) failed: it wrote more than 16 MiB\n", "&2", limited},
       {kStartup, "--child 0 10", "startup_bench" + cannotWrite, "/dev/full"},  // a run's report
       {kStartup, "--help", "startup_bench" + cannotWrite, "/dev/full"},
+      {kText, "--benchmark_list_tests", "text_bench" + cannotWrite, "/dev/full"},
   };
   for (const auto& c : cases) {
     const std::string shown = std::string(c.program.name) + " " + c.args + " >" + c.output;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/bench.h"
 #include "gui/assets/assets.h"
 #include "text/font.h"
 
@@ -47,4 +48,12 @@ BENCHMARK(BM_CreditsFrame);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// As the library's own main does, but a table that could not all be written
+// ends the run with status 1.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return bench::EndOutput("text_bench", 0);
+}

@@ -156,5 +156,5 @@ int main() {
               "and system time of the command less that on a tiny file; a speed ratio above 1: ours is the faster; "
               "checksum %g)\n",
               kRounds, checksum);
-  return 0;
+  return bench::EndOutput("vorbis_bench", 0);
 }
