@@ -60,10 +60,13 @@ TEST(CodebookMathTest, Tables) {
   EXPECT_EQ(float32Unpack(770u << 21 | 0x100000), 0.5f * 0x100000 / 131072);
 }
 
+constexpr uint32_t kSync = 0x564342;
+
 // A codebook header with the given lengths (0: unused, written sparse).
-std::vector<uint8_t> BookHeader(uint32_t dimensions, const std::vector<int>& lengths, int lookupType = 0) {
+std::vector<uint8_t> BookHeader(uint32_t dimensions, const std::vector<int>& lengths, int lookupType = 0,
+                                uint32_t sync = kSync) {
   BitWriter w;
-  w.Put(0x564342, 24).Put(dimensions, 16).Put(lengths.size(), 24);
+  w.Put(sync, 24).Put(dimensions, 16).Put(lengths.size(), 24);
   const bool sparse = std::count(lengths.begin(), lengths.end(), 0) > 0;
   w.Put(0, 1).Put(sparse, 1);
   for (int length : lengths) {
@@ -242,27 +245,100 @@ TEST(CodebookTest, VectorLookupTypes) {
   }
 }
 
-TEST(CodebookTest, RefusesMalformedHeaders) {
-  BitWriter ordered;  // ordered lengths that describe more entries than exist
-  ordered.Put(0x564342, 24).Put(1, 16).Put(3, 24).Put(1, 1).Put(0, 5).Put(3, 2).Put(1, 1);
+// An ordered codebook header: runs of entries at the lengths first,
+// first + 1, ..., each run's size in the bits that the entries left need.
+std::vector<uint8_t> OrderedBook(uint32_t dimensions, uint32_t count, int first, const std::vector<uint32_t>& runs) {
+  BitWriter w;
+  w.Put(kSync, 24).Put(dimensions, 16).Put(count, 24).Put(1, 1).Put(first - 1, 5);
+  uint32_t entry = 0;
+  for (uint32_t run : runs) {
+    w.Put(run, static_cast<unsigned>(ilog(count - entry)));
+    entry += run;
+  }
+  w.Put(0, 4);
+  return w.Data();
+}
+
+// A one-entry book of the lookup type whose fields end at byte 18, then
+// dataBits bits of multiplicands where the packet ends.
+std::vector<uint8_t> VectorBook(int lookupType, uint32_t dimensions, unsigned valueBits, unsigned dataBits) {
+  BitWriter w;
+  w.Put(kSync, 24).Put(dimensions, 16).Put(1, 24).Put(0, 2).Put(0, 5);
+  w.Put(lookupType, 4).Put(0, 32).Put(788u << 21 | 1, 32).Put(valueBits - 1, 4).Put(0, 1);
+  w.Put(0, dataBits);
+  return w.Data();
+}
+
+// Unordered lengths 2, 2, 3, 3, 3, 3 for count entries, ending at byte 12
+// with the lengths: the lookup type reads past the end as 0.
+std::vector<uint8_t> SixLengths(uint32_t count) {
+  BitWriter w;
+  w.Put(kSync, 24).Put(1, 16).Put(count, 24).Put(0, 2);
+  for (int length : {2, 2, 3, 3, 3, 3}) w.Put(length - 1, 5);
+  return w.Data();
+}
+
+// Sparse flags for count entries, all unused, ending at byte 12 with 30 flags.
+std::vector<uint8_t> ThirtyUnused(uint32_t count) {
+  BitWriter w;
+  w.Put(kSync, 24).Put(1, 16).Put(count, 24).Put(0, 1).Put(1, 1).Put(0, 30);
+  return w.Data();
+}
+
+// Each bound at both sides: the sync pattern; at least one entry; entry
+// numbers and vector offsets within 24 bits; ordered runs within the
+// count and codewords of at most 32 bits; the lengths and the
+// multiplicands within the packet; a tree that fits its node pairs; lookup
+// types 0 to 2.
+TEST(CodebookTest, HeaderFields) {
   BitWriter wide;  // entries x dimensions beyond 24 bits
-  wide.Put(0x564342, 24).Put(512, 16).Put(1 << 16, 24);
+  wide.Put(kSync, 24).Put(512, 16).Put(1 << 16, 24);
   BitWriter huge;  // 16 M unordered entries in a few bytes
-  huge.Put(0x564342, 24).Put(1, 16).Put((1 << 24) - 1, 24).Put(0, 2);
-  BitWriter lookup3;
-  lookup3.Put(0x564342, 24).Put(1, 16).Put(2, 24).Put(0, 2).Put(0, 5).Put(0, 5).Put(3, 4);
-  const std::vector<std::vector<uint8_t>> headers = {
-      {0x42, 0x43, 0x57},                              // wrong sync
-      BookHeader(1, {}),                               // no entries
-      BookHeader(1, {1, 3}),                           // needs more node pairs than the tree has
-      ordered.Data(), wide.Data(), huge.Data(), lookup3.Data()};
-  for (size_t i = 0; i < headers.size(); ++i) {
+  huge.Put(kSync, 24).Put(1, 16).Put((1 << 24) - 1, 24).Put(0, 2);
+  std::vector<uint32_t> upTo32(31, 1), upTo33(32, 1);  // one entry at each length from 1, two at the last
+  upTo32.push_back(2);
+  upTo33.push_back(2);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> header;
+    bool valid;
+  } cases[] = {
+      {"sync", BookHeader(1, {1, 1}), true},
+      {"sync one above", BookHeader(1, {1, 1}, 0, kSync + 1), false},
+      {"wrong sync", {0x42, 0x43, 0x57}, false},
+      {"no entries", BookHeader(1, {}), false},
+      {"one entry", BookHeader(1, {1}), true},
+      {"24 bits by the entries", OrderedBook(65535, 255, 7, {1, 254}), true},
+      {"25 bits by the entries", OrderedBook(65535, 256, 8, {256}), false},
+      {"24 bits by the dimensions", OrderedBook(32767, 256, 8, {256}), true},
+      {"25 bits by the dimensions", OrderedBook(32768, 256, 8, {256}), false},
+      {"wide", wide.Data(), false},
+      {"huge", huge.Data(), false},
+      {"ordered runs up to the count", OrderedBook(1, 3, 1, {1, 2}), true},
+      {"ordered runs past the count", OrderedBook(1, 3, 1, {1, 3}), false},
+      {"ordered lengths up to 32", OrderedBook(1, 33, 1, upTo32), true},
+      {"ordered lengths up to 33", OrderedBook(1, 34, 1, upTo33), false},
+      {"lengths up to the end", SixLengths(6), true},
+      {"lengths past the end", SixLengths(7), false},
+      {"sparse flags up to the end", ThirtyUnused(30), true},
+      {"sparse flags past the end", ThirtyUnused(31), false},
+      {"tree with room", BookHeader(1, {1, 2, 0}), true},
+      {"tree without room", BookHeader(1, {1, 2}), false},
+      {"tree far without room", BookHeader(1, {1, 3}), false},
+      {"lookup type 2 up to the end", VectorBook(2, 8, 1, 8), true},
+      {"lookup type 2 past the end", VectorBook(2, 9, 1, 8), false},
+      {"lookup type 1 up to the end", VectorBook(1, 8, 8, 8), true},
+      {"lookup type 1 past the end", VectorBook(1, 8, 9, 8), false},
+      {"16 value bits", VectorBook(2, 1, 16, 16), true},
+      {"no dimensions", VectorBook(1, 0, 1, 0), true},
+      {"lookup type 3", VectorBook(3, 8, 1, 8), false},
+  };
+  for (const auto& c : cases) {
     codebook book;
     size_t budget = 1 << 20;
-    bitReader r(headers[i]);
+    bitReader r(c.header);
     const auto status = book.ReadFrom(r, budget);
-    ASSERT_FALSE(status.ok()) << "case " << i;
-    EXPECT_EQ(status.error().message, "vorbis: decoding error");
+    EXPECT_EQ(status.ok() ? "" : status.error().message, c.valid ? "" : "vorbis: decoding error") << c.name;
   }
 }
 

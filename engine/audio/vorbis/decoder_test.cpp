@@ -99,6 +99,12 @@ TEST(HeaderTest, IdentificationFields) {
 }
 
 std::vector<uint8_t> Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+std::vector<uint8_t> Text(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> bytes;
+  for (const auto& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+  return bytes;
+}
 
 TEST(HeaderTest, CommentHeader) {
   Decoder d;
@@ -115,13 +121,29 @@ TEST(HeaderTest, CommentHeader) {
   EXPECT_EQ(d.CommentHeader.Vendor, "abc");
   EXPECT_EQ(d.CommentHeader.Comments, (std::vector<std::string>{"A=1", ""}));
 
-  std::vector<std::vector<uint8_t>> bad = {
-      Le32(100),          // vendor past the end
-      Le32(0xFFFFFFF8u),  // a length that wraps a 32-bit offset
-      {0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0},  // 2^30 comments, 8 bytes left
-      {0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 'x'},              // comment past the end
+  // Each length at both sides of the end of the packet.
+  const struct {
+    const char* name;
+    std::vector<uint8_t> body;
+    bool valid;
+  } cases[] = {
+      {"vendor past the end", Le32(100), false},
+      {"a length that wraps a 32-bit offset", Le32(0xFFFFFFF8u), false},
+      {"2^30 comments, 8 bytes left", {0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+      {"comment past the end", {0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 'x'}, false},
+      {"vendor length cut short", {0, 0, 0}, false},
+      {"no comment count", Le32(0), false},
+      {"comment count cut short", Cat({Le32(0), {0, 0, 0}}), false},
+      {"vendor and comment up to the end", Cat({Le32(3), Text("abc"), Le32(1), Le32(2), Text("xy")}), true},
+      {"comment one byte past the end", Cat({Le32(3), Text("abc"), Le32(1), Le32(3), Text("xy")}), false},
+      {"as many comments as lengths fit", Cat({Le32(0), Le32(2), Le32(0), Le32(0)}), true},
+      {"one comment more", Cat({Le32(0), Le32(3), Le32(0), Le32(0)}), false},
+      {"comment length cut short", Cat({Le32(0), Le32(2), Le32(1), Text("x"), {0, 0, 0}}), false},
+      {"framing byte after the comments", Cat({Le32(0), Le32(0), {1}}), true},
   };
-  for (const auto& b : bad) EXPECT_EQ(ErrorOf(d.ReadHeader(WithHeader(3, b))), "vorbis: decoding error");
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorOf(d.ReadHeader(WithHeader(3, c.body))), c.valid ? "" : "vorbis: decoding error") << c.name;
+  }
   ASSERT_TRUE(d.ReadHeader(WithHeader(3, {0, 0, 0, 0, 0, 0, 0, 0})).ok());
   EXPECT_EQ(d.CommentHeader.Vendor, "");
   EXPECT_TRUE(d.CommentHeader.Comments.empty());
@@ -129,35 +151,74 @@ TEST(HeaderTest, CommentHeader) {
 
 const std::vector<MappingSpec> kStereo = {{{0, 1}, {{0, 0}, {0, 1}}, {{0, 1}}}, {{}, {{0, 2}}, {}}};
 
-TEST(SetupTest, RefusesInvalidFieldsAndStaysUnready) {
+std::vector<std::pair<int, int>> Pairs(size_t n, std::pair<int, int> pair) {
+  return std::vector<std::pair<int, int>>(n, pair);
+}
+
+// Each field at both sides of each of its bounds: values that must be 0,
+// types up to their largest, residue begin not above end, every codebook,
+// floor, residue, submap and mapping number below its count (a codebook a
+// residue names decodes vectors, its class book has dimensions), coupling
+// channels distinct and below the channel count. A refused setup leaves the
+// decoder unready; an accepted one decodes.
+TEST(SetupTest, HeaderFields) {
   const struct {
     const char* name;
-    std::vector<MappingSpec> mappings;
+    bool valid;
     SetupFields fields;
+    std::vector<MappingSpec> mappings = kStereo;
+    int channels = 2;
   } cases[] = {
-      {"time value", kStereo, {.timeValue = 1}},
-      {"floor type", kStereo, {.floorType = 2}},
-      {"residue type", kStereo, {.residueType = 3}},
-      {"mapping type", kStereo, {.mappingType = 1}},
-      {"reserved bits", kStereo, {.reservedBits = 1}},
-      {"window type", kStereo, {.windowType = 1}},
-      {"mode mapping", kStereo, {.modeMapping = 2}},
-      {"framing", kStereo, {.framing = 0}},
-      {"coupling channel", {{{}, {{0, 2}}, {{0, 2}}}}, {}},
-      {"coupling onto itself", {{{}, {{0, 2}}, {{1, 1}}}}, {}},
-      {"mux", {{{0, 2}, {{0, 0}, {0, 1}}, {}}}, {}},
-      {"submap floor", {{{}, {{3, 2}}, {}}}, {}},
-      {"submap residue", {{{}, {{0, 3}}, {}}}, {}},
+      {"as written", true, {}},
+      {"time value", false, {.timeValue = 1}},
+      {"floor type", false, {.floorType = 2}},
+      {"floor 1 master book past the count", false, {.floor1Masterbook = 10}},
+      {"last floor 1 master book", true, {.floor1Masterbook = 9}},
+      {"floor 0 book past the count", false, {.floor0Book = 10}},
+      {"residue type", false, {.residueType = 3}},
+      {"last residue type", true, {.residueType = 2}},
+      {"residue begin at its end", true, {.residueBegin = 480, .residueEnd = 480}},
+      {"residue begin past its end", false, {.residueBegin = 481, .residueEnd = 480}},
+      {"largest residue end", true, {.residueEnd = (1 << 24) - 1}},
+      {"last class book", true, {.residueClassbook = 9}},
+      {"class book past the count", false, {.residueClassbook = 10}},
+      {"class book of one dimension", true, {.residueClassbook = 4, .zeroDimensionBook = true}},
+      {"class book of no dimensions", false, {.residueClassbook = 10, .zeroDimensionBook = true}},
+      {"last residue book", true, {.residueBook = 9}},
+      {"residue book past the count", false, {.residueBook = 10}},
+      {"scalar residue book", false, {.residueBook = 7}},
+      {"residue book of no dimensions", false, {.residueBook = 10, .zeroDimensionBook = true}},
+      {"mapping type", false, {.mappingType = 1}},
+      {"reserved bits", false, {.reservedBits = 1}},
+      {"high reserved bit", false, {.reservedBits = 2}},
+      {"window type", false, {.windowType = 1}},
+      {"transform type", false, {.transformType = 1}},
+      {"last mode mapping", true, {.modeMapping = 1}},
+      {"mode mapping", false, {.modeMapping = 2}},
+      {"framing", false, {.framing = 0}},
+      {"coupling channel", false, {}, {{{}, {{0, 2}}, {{0, 3}}}}, 3},
+      {"coupling angle channel", false, {}, {{{}, {{0, 2}}, {{3, 0}}}}, 3},
+      {"last coupling channel", true, {}, {{{}, {{0, 2}}, {{2, 0}, {0, 2}}}}, 3},
+      {"coupling onto itself", false, {}, {{{}, {{0, 2}}, {{1, 1}}}}},
+      {"256 coupling steps", true, {}, {{{}, {{0, 2}}, Pairs(256, {1, 0})}}},
+      {"last mux", true, {}, {{{1, 1}, {{0, 0}, {0, 1}}, {}}}},
+      {"mux", false, {}, {{{0, 2}, {{0, 0}, {0, 1}}, {}}}},
+      {"16 submaps", true, {}, {{{15, 0}, Pairs(16, {0, 2}), {}}}},
+      {"last submap floor and residue", true, {}, {{{}, {{2, 2}}, {}}}},
+      {"submap floor", false, {}, {{{}, {{3, 2}}, {}}}},
+      {"submap residue", false, {}, {{{}, {{0, 3}}, {}}}},
+      {"one mapping for every mode", true, {}, {{{}, {{0, 2}}, {}}}},
   };
   for (const auto& c : cases) {
     Decoder d;
-    ASSERT_TRUE(d.ReadHeader(Identification(2, 0xB8)).ok());
-    EXPECT_EQ(ErrorOf(d.ReadHeader(SetupHeader(c.mappings, 1, c.fields))), "vorbis: decoding error") << c.name;
-    EXPECT_FALSE(d.HeadersRead());
+    ASSERT_TRUE(d.ReadHeader(Identification(c.channels, 0xB8)).ok());
+    EXPECT_EQ(ErrorOf(d.ReadHeader(SetupHeader(c.mappings, ilog(c.channels - 1), c.fields))),
+              c.valid ? "" : "vorbis: decoding error")
+        << c.name;
+    EXPECT_EQ(d.HeadersRead(), c.valid) << c.name;
     std::vector<float> out(4096);
     const auto decoded = d.DecodeInto(AudioPackets({1}, 10, 1)[0], out);
-    ASSERT_FALSE(decoded.ok());
-    EXPECT_EQ(decoded.error().message, "vorbis: missing headers") << c.name;
+    EXPECT_EQ(decoded.ok() ? "" : decoded.error().message, c.valid ? "" : "vorbis: missing headers") << c.name;
   }
 }
 

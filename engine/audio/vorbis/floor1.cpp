@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::array<int32_t, 4> kRanges = {256, 128, 86, 64};
 constexpr uint8_t kNoBook = 255;
+// Vorbis I allows at most 65 X values, the two implicit ones included.
+constexpr size_t kMaxValues = 65;
 // Synthesised values are kept to 15 bits, so no arithmetic on them overflows;
 // valid streams stay far below.
 constexpr int32_t kValueMask = 0x7FFF;
@@ -97,6 +99,7 @@ util::Status floor1::ReadFrom(bitReader& reader, std::span<const codebook> codeb
   for (uint8_t c : partitionClassList) {
     for (unsigned i = 0; i < classes[c].dimension; ++i) xList.push_back(reader.Read32(rangebits));
   }
+  if (xList.size() > kMaxValues) return decodingError();
   sort.resize(xList.size());
   for (uint32_t i = 0; i < sort.size(); ++i) sort[i] = i;
   std::sort(sort.begin(), sort.end(), [&](uint32_t a, uint32_t b) { return xList[a] < xList[b]; });

@@ -19,7 +19,7 @@ struct floor1Class {
 class floor1 final : public floor {
  public:
   // Validates every codebook number against the codebooks and refuses
-  // repeated X values.
+  // repeated X values and more than 65 of them.
   util::Status ReadFrom(bitReader& reader, std::span<const codebook> codebooks);
 
   void Apply(std::span<float> v, size_t nonzero, const floorData& data) override;

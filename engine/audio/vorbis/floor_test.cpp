@@ -106,12 +106,89 @@ TEST(Floor1Test, SynthesisesRisingAndFallingPoints) {
   }
 }
 
-TEST(Floor1Test, RefusesRepeatedX) {
-  BitWriter w;
-  w.Put(1, 5).Put(0, 4).Put(1, 3).Put(0, 2).Put(0, 8).Put(0, 2).Put(7, 4).Put(40, 7).Put(40, 7);
-  floor1 f;
-  bitReader r(w.Data());
-  EXPECT_FALSE(f.ReadFrom(r, {}).ok());
+// The error of reading a floor header of type F, "" when it reads.
+template <typename F>
+std::string ReadError(const std::vector<uint8_t>& header, std::span<const codebook> books) {
+  bitReader r(header);
+  F f;
+  const auto status = f.ReadFrom(r, books);
+  return status.ok() ? "" : status.error().message;
+}
+
+struct Floor1Class {
+  int dimension;
+  int subclass = 0;
+  int masterbook = 0;
+  std::vector<int> books = {0};  // as stored: the book number plus one, 0 for none
+};
+
+struct Floor1Header {
+  std::vector<int> partitions = {0};  // each partition's class
+  std::vector<Floor1Class> classes = {{2}};
+  int multiplier = 1;
+  int rangebits = 7;
+  std::vector<int> xs = {40, 41};
+
+  std::vector<uint8_t> Write() const {
+    BitWriter w;
+    w.Put(partitions.size(), 5);
+    for (int c : partitions) w.Put(c, 4);
+    for (const Floor1Class& c : classes) {
+      w.Put(c.dimension - 1, 3).Put(c.subclass, 2);
+      if (c.subclass != 0) w.Put(c.masterbook, 8);
+      for (int book : c.books) w.Put(book, 8);
+    }
+    w.Put(multiplier - 1, 2).Put(rangebits, 4);
+    for (int x : xs) w.Put(x, rangebits);
+    return w.Data();
+  }
+};
+
+std::vector<int> Count(int first, int n) {
+  std::vector<int> values(static_cast<size_t>(n));
+  for (int& v : values) v = first++;
+  return values;
+}
+
+// Every field as wide as it goes, with the 16 classes that partition class
+// 15 asks for.
+Floor1Header Widest() {
+  Floor1Header h{.partitions = {15}, .multiplier = 4, .rangebits = 15, .xs = Count(32760, 8)};
+  h.classes.assign(15, {1});
+  h.classes.push_back({8, 3, 2, {0, 1, 2, 3, 3, 2, 1, 0}});
+  return h;
+}
+
+// Each field at both sides of its bounds, against three codebooks: book
+// numbers below the count, at most 65 X values (the two implicit ones
+// included), each distinct.
+TEST(Floor1Test, HeaderFields) {
+  const std::vector<int> thirty(30, 0);
+  std::vector<int> partitions65 = thirty, partitions66 = thirty;
+  partitions65.push_back(1);
+  partitions66.push_back(1);
+  const struct {
+    const char* name;
+    bool valid;
+    Floor1Header header;
+  } cases[] = {
+      {"two X values", true, {}},
+      {"repeated X", false, {.xs = {40, 40}}},
+      {"X of the first point", false, {.xs = {0, 41}}},
+      {"largest X", true, {.xs = {127, 126}}},
+      {"no partitions", true, {.partitions = {}, .classes = {}, .xs = {}}},
+      {"widest fields", true, Widest()},
+      {"65 X values", true, {.partitions = partitions65, .classes = {{2}, {3}}, .xs = Count(1, 63)}},
+      {"66 X values", false, {.partitions = partitions66, .classes = {{2}, {4}}, .xs = Count(1, 64)}},
+      {"last master book", true, {.classes = {{2, 1, 2, {0, 0}}}}},
+      {"master book past the count", false, {.classes = {{2, 1, 3, {0, 0}}}}},
+      {"last subclass book", true, {.classes = {{2, 1, 0, {3, 0}}}}},
+      {"subclass book past the count", false, {.classes = {{2, 1, 0, {0, 4}}}}},
+  };
+  const std::vector<codebook> books(3);
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadError<floor1>(c.header.Write(), books), c.valid ? "" : "vorbis: decoding error") << c.name;
+  }
 }
 
 TEST(Floor1Test, CorruptValuesStayInsideTheTable) {
@@ -122,6 +199,36 @@ TEST(Floor1Test, CorruptValuesStayInsideTheTable) {
   std::vector<float> v(256, 1.0f);
   f.Apply(v, v.size(), data);  // an index outside 0..255 would show under the sanitizers
   for (float x : v) EXPECT_LE(x, 1.0f);
+}
+
+// The fields that the curve divides by, each at least 1, and every book in
+// the list below the count and able to decode vectors (book 1 is scalar).
+TEST(Floor0Test, HeaderFields) {
+  const struct {
+    const char* name;
+    bool valid;
+    int order, rate, barkMapSize;
+    std::vector<int> books;
+  } cases[] = {
+      {"smallest", true, 1, 1, 1, {0}},
+      {"order 0", false, 0, 1, 1, {0}},
+      {"rate 0", false, 1, 0, 1, {0}},
+      {"map size 0", false, 1, 1, 0, {0}},
+      {"largest", true, 255, 65535, 65535, std::vector<int>(16, 2)},
+      {"book past the count", false, 2, 8000, 32, {3}},
+      {"scalar book", false, 2, 8000, 32, {1}},
+      {"later book past the count", false, 2, 8000, 32, {0, 2, 3}},
+  };
+  codebook vectors;
+  vectors.dimensions = 1;
+  vectors.values = {0.5f};
+  const codebook books[] = {vectors, codebook{}, vectors};
+  for (const auto& c : cases) {
+    BitWriter w;
+    w.Put(c.order, 8).Put(c.rate, 16).Put(c.barkMapSize, 16).Put(6, 6).Put(30, 8).Put(c.books.size() - 1, 4);
+    for (int book : c.books) w.Put(book, 8);
+    EXPECT_EQ(ReadError<floor0>(w.Data(), books), c.valid ? "" : "vorbis: decoding error") << c.name;
+  }
 }
 
 // Floor 0's curve against the Vorbis I formula evaluated here directly.

@@ -68,9 +68,9 @@ std::vector<Book> Books() {
   };
 }
 
-void WriteFloor1(BitWriter& w, int type) {
+void WriteFloor1(BitWriter& w, int type, int masterbook) {
   w.Put(type, 16).Put(2, 5).Put(0, 4).Put(1, 4);  // two partitions: class 0, class 1
-  w.Put(3 - 1, 3).Put(1, 2).Put(5, 8).Put(4 + 1, 8).Put(0, 8);  // class 0: 3 values, master book 5
+  w.Put(3 - 1, 3).Put(1, 2).Put(masterbook, 8).Put(4 + 1, 8).Put(0, 8);  // class 0: 3 values
   w.Put(2 - 1, 3).Put(0, 2).Put(8 + 1, 8);                        // class 1: 2 values, book 8
   w.Put(2 - 1, 2).Put(8, 4);                                      // multiplier 2, X in 8 bits
   for (int x : {90, 30, 200, 12, 150}) w.Put(x, 8);
@@ -81,12 +81,12 @@ void WriteFloor0(BitWriter& w, int order, std::initializer_list<int> books) {
   for (int b : books) w.Put(b, 8);
 }
 
-void WriteResidue(BitWriter& w, int type, int begin, int end) {
-  w.Put(type, 16).Put(begin, 24).Put(end, 24).Put(16 - 1, 24).Put(4 - 1, 6).Put(0, 8);
+void WriteResidue(BitWriter& w, int type, int begin, int end, int classbook = 0, int class1Book = 1) {
+  w.Put(type, 16).Put(begin, 24).Put(end, 24).Put(16 - 1, 24).Put(4 - 1, 6).Put(classbook, 8);
   // Class 0 codes nothing; 1: pass 0; 2: passes 0 and 1; 3: passes 0 and 2.
   const int cascades[4] = {0, 1, 3, 5};
   for (int c : cascades) w.Put(c & 7, 3).Put(0, 1);
-  const int books[4][3] = {{-1, -1, -1}, {1, -1, -1}, {2, 3, -1}, {6, -1, 1}};
+  const int books[4][3] = {{-1, -1, -1}, {class1Book, -1, -1}, {2, 3, -1}, {6, -1, 1}};
   for (int c = 0; c < 4; ++c) {
     for (int pass = 0; pass < 3; ++pass) {
       if (cascades[c] & (1 << pass)) w.Put(books[c][pass], 8);
@@ -130,16 +130,18 @@ Packet Comments() {
 Packet SetupHeader(const std::vector<MappingSpec>& mappings, int channelBits, const SetupFields& fields) {
   BitWriter w;
   w.Header(5);
-  const auto books = Books();
+  auto books = Books();
+  if (fields.zeroDimensionBook) books.push_back({0, {1, 1}, 2});
   w.Put(books.size() - 1, 8);
   for (const Book& b : books) WriteBook(w, b);
   w.Put(0, 6).Put(fields.timeValue, 16);  // one time-domain placeholder
   w.Put(3 - 1, 6);
-  WriteFloor1(w, fields.floorType);
-  WriteFloor0(w, 4, {9, 9});
+  WriteFloor1(w, fields.floorType, fields.floor1Masterbook);
+  WriteFloor0(w, 4, {fields.floor0Book, 9});
   WriteFloor0(w, 3, {9});
   w.Put(3 - 1, 6);
-  WriteResidue(w, fields.residueType, 0, 480);
+  WriteResidue(w, fields.residueType, fields.residueBegin, fields.residueEnd, fields.residueClassbook,
+               fields.residueBook);
   WriteResidue(w, 1, 16, 500);
   WriteResidue(w, 2, 0, 960);
   w.Put(mappings.size() - 1, 6);
@@ -148,7 +150,7 @@ Packet SetupHeader(const std::vector<MappingSpec>& mappings, int channelBits, co
   const int modes[4][2] = {{0, fields.modeMapping < 0 ? 0 : fields.modeMapping}, {1, other}, {1, 0}, {0, other}};
   w.Put(fields.modeCount - 1, 6);
   for (int i = 0; i < fields.modeCount; ++i) {
-    w.Put(modes[i][0], 1).Put(fields.windowType, 16).Put(0, 16).Put(modes[i][1], 8);
+    w.Put(modes[i][0], 1).Put(fields.windowType, 16).Put(fields.transformType, 16).Put(modes[i][1], 8);
   }
   w.Put(fields.framing, 1);
   return w.Data();

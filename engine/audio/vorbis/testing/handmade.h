@@ -25,10 +25,18 @@ struct MappingSpec {
 struct SetupFields {
   int timeValue = 0;
   int floorType = 1;  // of the first floor
-  int residueType = 0;  // of the first residue
+  int floor1Masterbook = 5;  // of the first floor's class 0
+  int floor0Book = 9;  // the first of the second floor's books
+  int residueType = 0;  // of the first residue, and its fields below
+  int residueBegin = 0;
+  int residueEnd = 480;
+  int residueClassbook = 0;
+  int residueBook = 1;  // of class 1 in pass 0
+  bool zeroDimensionBook = false;  // a last codebook of dimension 0 (lookup type 2)
   int mappingType = 0;
   int reservedBits = 0;
   int windowType = 0;
+  int transformType = 0;
   int modeCount = 4;
   int modeMapping = -1;  // of mode 0; -1: mapping 0
   int framing = 1;
