@@ -79,7 +79,9 @@ TEST(HeaderTest, IdentificationFields) {
     Decoder d;
     EXPECT_EQ(ErrorOf(d.ReadHeader(p)), c.valid ? "" : "vorbis: decoding error")
         << c.offset << " " << ::testing::PrintToString(c.value);
-    if (c.valid) EXPECT_GT(d.SampleRate(), 0) << "the rate taken, as it is shown";
+    if (c.valid) {
+      EXPECT_GT(d.SampleRate(), 0) << "the rate taken, as it is shown";
+    }
   }
   Packet shortPacket = good;
   shortPacket.pop_back();
