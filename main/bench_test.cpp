@@ -130,7 +130,9 @@ TEST(Benchmarks, EndWithStatus1SayingWhatFailed) {
        "run 1 (baseline, default) failed: exit status 127\n"},
       {kStartup, "--runs 1 --baseline " + bench::ShellQuoted(endless.string()),
        "run 1 (baseline, default) failed: it wrote more than 16 MiB\n", "&2", limited},
-      {kStartup, "--child 0 10", "startup_bench" + cannotWrite, "/dev/full"},  // a run's report
+      // A run's report: the demo's own lines and a report longer than the
+      // buffer may meet the full device before the end, which leaves no reason.
+      {kStartup, "--child 0 10", "startup_bench: cannot write standard output", "/dev/full"},
       {kStartup, "--help", "startup_bench" + cannotWrite, "/dev/full"},
       {kText, "--benchmark_list_tests", "text_bench" + cannotWrite, "/dev/full"},
   };
