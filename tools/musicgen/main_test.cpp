@@ -3,7 +3,8 @@
 // refused before the long rendering, a failed or interrupted run leaves the
 // previous output as it was, a folder that cannot be synced still gets the
 // music while a summary that cannot be written fails the run, and valid
-// arguments still give the committed music byte for byte.
+// arguments still give the committed music byte for byte. Where only the
+// writing counts, the program's probe renders a short piece instead.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -102,9 +103,22 @@ protected:
     // The program copied in, where another user may run it too, as the
     // build's folder may not let them.
     void copyProgramForAnyone() {
+        const fs::path copied = fs::read_symlink(program());
         fs::remove(program());
-        fs::copy_file(MUSICGEN_PATH, program());
+        fs::copy_file(copied, program());
         fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    }
+    // From here on the program renders a short piece, for the cases that try
+    // how the output is written rather than what is rendered.
+    void renderAShortPiece() {
+        fs::remove(program());
+        fs::create_symlink(MUSICGEN_PROBE, program());
+    }
+    // The short piece as a run that nothing hinders writes it.
+    std::string shortPiece() {
+        const run r = musicgen({"../piece.ogg"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return contents(dir_ / "piece.ogg");
     }
     fs::path program() const { return dir_ / "orvalis_musicgen"; }
     fs::path cwd() const { return dir_ / "cwd"; }
@@ -289,9 +303,7 @@ TEST_F(MusicgenMain, AnInterruptedRunKeepsThePreviousOutput) {
 // the limit's signal ending the run, the failure is said, no summary
 // follows it, and the previous file is as it was.
 TEST_F(MusicgenMain, AFailedWriteKeepsThePreviousOutput) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-    GTEST_SKIP() << "rendering takes minutes in this build; the optimised build checks it";
-#endif
+    renderAShortPiece();
     const fs::path music = cwd() / "music.ogg";
     std::ofstream(music) << "the previous music";
     const run r = musicgen({"music.ogg"}, [] {
@@ -310,9 +322,8 @@ TEST_F(MusicgenMain, AFailedWriteKeepsThePreviousOutput) {
 // risks and succeeds. As root, whom no folder's mode stops, the run is
 // nobody's.
 TEST_F(MusicgenMain, AFolderThatCannotBeSyncedStillGetsTheMusic) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-    GTEST_SKIP() << "rendering takes minutes in this build; the optimised build checks it";
-#endif
+    renderAShortPiece();
+    const std::string piece = shortPiece();
     const bool root = geteuid() == 0;
     if (root) {
         copyProgramForAnyone();
@@ -325,7 +336,7 @@ TEST_F(MusicgenMain, AFolderThatCannotBeSyncedStillGetsTheMusic) {
     EXPECT_EQ(r.err, std::string("orvalis_musicgen: replaced music.ogg, but its new name may not survive a ") +
                          "power loss: its folder cannot be synced to the disk: " + std::strerror(EACCES) + "\n");
     EXPECT_TRUE(r.out.starts_with("rendered ")) << r.out;
-    EXPECT_TRUE(contents(cwd() / "music.ogg") == contents(MUSIC_PATH)) << "the music is in place";
+    EXPECT_TRUE(contents(cwd() / "music.ogg") == piece) << "the music is in place";
     EXPECT_EQ(entries(cwd()), 1u) << "no temporary file is left";
 }
 
@@ -333,9 +344,8 @@ TEST_F(MusicgenMain, AFolderThatCannotBeSyncedStillGetsTheMusic) {
 // closed, cannot be written there: the run fails and says so, though the
 // music is in place.
 TEST_F(MusicgenMain, ASummaryThatCannotBeWrittenFailsTheRun) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-    GTEST_SKIP() << "rendering takes minutes in this build; the optimised build checks it";
-#endif
+    renderAShortPiece();
+    const std::string piece = shortPiece();
     const run r = musicgen({"music.ogg"}, [] {
         const int full = open("/dev/full", O_WRONLY);
         if (full < 0 || dup2(full, 1) < 0) _exit(127);
@@ -343,7 +353,7 @@ TEST_F(MusicgenMain, ASummaryThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, std::string("orvalis_musicgen: write to the standard output failed: ") + std::strerror(ENOSPC) +
                          "\n");
-    EXPECT_TRUE(contents(cwd() / "music.ogg") == contents(MUSIC_PATH)) << "the music is in place";
+    EXPECT_TRUE(contents(cwd() / "music.ogg") == piece) << "the music is in place";
 }
 
 TEST_F(MusicgenMain, DefaultSeedGivesTheCommittedMusic) {

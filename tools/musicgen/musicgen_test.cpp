@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -42,6 +43,8 @@ std::vector<std::string> calls;
 // file all the same, as the C library's does when it fails).
 std::string failing;
 int failure = 0;
+// The group of each file whose mode was changed, as it was then.
+std::vector<gid_t> groupsAtModeChange;
 
 // Whether the call named is to fail now; errno set when it is.
 bool fails(const std::string& call) {
@@ -81,6 +84,12 @@ extern "C" int fclose(FILE* file) noexcept {
     static const auto library = reinterpret_cast<int (*)(FILE*)>(dlsym(RTLD_NEXT, "fclose"));
     const int closed = library(file);
     return probe::fails("fclose") ? EOF : closed;
+}
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+    struct stat status {};
+    if (fstat(fd, &status) == 0) probe::groupsAtModeChange.push_back(status.st_gid);
+    return static_cast<int>(syscall(SYS_fchmod, fd, mode));
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept {
@@ -376,9 +385,35 @@ std::string octal(mode_t mode) {
     return text;
 }
 
+// This thread's effective capabilities less one until the end of the scope;
+// the permitted ones keep it, so that it comes back.
+class WithoutCapability {
+public:
+    explicit WithoutCapability(int capability) {
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[_LINUX_CAPABILITY_U32S_3];
+        std::copy(std::begin(saved_), std::end(saved_), lowered);
+        lowered[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+        lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    WithoutCapability(const WithoutCapability&) = delete;
+    WithoutCapability& operator=(const WithoutCapability&) = delete;
+    ~WithoutCapability() {
+        if (lowered_) syscall(SYS_capset, &header_, saved_);
+    }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3]{};
+    bool lowered_ = false;
+};
+
 // The new file has the old one's mode, but for setuid and setgid, and, where
 // this process may give it, its owner; a file new to its folder has the mode
-// the umask leaves.
+// the umask leaves. So too for root that may give files away but may not act
+// as any file's owner, as in some containers. The old file's group has its
+// permissions before the mode is changed, so that they never reach another
+// group, even for a moment.
 TEST(ReplacingFile, TheNewFileKeepsTheOldOnesModeAndOwner) {
     const mode_t umaskBefore = umask(022);
     const struct {
@@ -386,30 +421,37 @@ TEST(ReplacingFile, TheNewFileKeepsTheOldOnesModeAndOwner) {
         mode_t after;
     } cases[] = {{0600, 0600}, {0640, 0640}, {0755, 0755}, {04755, 0755}, {02750, 0750},
                  {06711, 0711}, {01644, 01644}, {std::nullopt, 0644}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.before ? octal(*c.before) : "no file before");
-        const fs::path dir = freshDir(), target = dir / "out.ogg";
-        bool owned = false;  // the file before belongs to someone else
-        if (c.before) {
-            std::ofstream(target) << "previous";
-            // In this order: a change of owner drops setuid and setgid.
-            owned = chown(target.c_str(), 4321, 4322) == 0;
-            ASSERT_EQ(chmod(target.c_str(), *c.before), 0);
-        }
-        {
-            std::string error;
-            const auto out = ReplacingFile::Create(target.string(), error);
-            ASSERT_TRUE(out) << error;
-            std::fputs("new", out->stream());
-            EXPECT_TRUE(out->Commit(error)) << error;
-        }
-        struct stat status {};
-        ASSERT_EQ(stat(target.c_str(), &status), 0);
-        EXPECT_EQ(contents(target), "new");
-        EXPECT_EQ(octal(status.st_mode & 07777), octal(c.after));
-        if (owned) {
-            EXPECT_EQ(status.st_uid, 4321u);
-            EXPECT_EQ(status.st_gid, 4322u);
+    for (const bool anyOwner : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(anyOwner ? "" : "without CAP_FOWNER, ") +
+                         (c.before ? octal(*c.before) : "no file before"));
+            const fs::path dir = freshDir(), target = dir / "out.ogg";
+            bool owned = false;  // the file before belongs to someone else
+            if (c.before) {
+                std::ofstream(target) << "previous";
+                // In this order: a change of owner drops setuid and setgid.
+                owned = chown(target.c_str(), 4321, 4322) == 0;
+                ASSERT_EQ(chmod(target.c_str(), *c.before), 0);
+            }
+            {
+                std::optional<WithoutCapability> limited;
+                if (!anyOwner) limited.emplace(CAP_FOWNER);
+                probe::groupsAtModeChange.clear();
+                std::string error;
+                const auto out = ReplacingFile::Create(target.string(), error);
+                ASSERT_TRUE(out) << error;
+                std::fputs("new", out->stream());
+                EXPECT_TRUE(out->Commit(error)) << error;
+            }
+            struct stat status {};
+            ASSERT_EQ(stat(target.c_str(), &status), 0);
+            EXPECT_EQ(contents(target), "new");
+            EXPECT_EQ(octal(status.st_mode & 07777), octal(c.after));
+            if (owned) {
+                EXPECT_EQ(status.st_uid, 4321u);
+                EXPECT_EQ(status.st_gid, 4322u);
+                EXPECT_EQ(probe::groupsAtModeChange, std::vector<gid_t>{4322}) << "the groups when the mode changed";
+            }
         }
     }
     umask(umaskBefore);

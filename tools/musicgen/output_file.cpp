@@ -172,13 +172,19 @@ int createRemovedOnInterrupt(const char* path, mode_t mode) {
     return fd;
 }
 
-// Gives the file at `fd` the owner of `old` where this process may (else it
-// stays the process's own), then its mode, which a change of owner may
-// narrow: the permissions and the sticky bit, never setuid or setgid, which
-// would make the music run as its owner. False, with errno set, on failure.
-bool giveOwnerAndMode(int fd, const struct stat& old) {
+// Gives the file at `fd`, this process's own, the mode of `old` (the
+// permissions and the sticky bit, never setuid or setgid, which would make
+// the music run as its owner) and, where this process may, its group and
+// owner; else they stay the process's. In this order: the group, so that the
+// group's permissions do not reach this process's group on the way; the
+// mode while the file is still this process's, as a process that may not act
+// as any file's owner needs; then the owner. False, with errno set, on
+// failure.
+bool giveModeAndOwner(int fd, const struct stat& old) {
     constexpr mode_t kKept = S_ISVTX | S_IRWXU | S_IRWXG | S_IRWXO;
-    return (fchown(fd, old.st_uid, old.st_gid) == 0 || errno == EPERM) && fchmod(fd, old.st_mode & kKept) == 0;
+    const auto given = [](int changed) { return changed == 0 || errno == EPERM; };
+    return given(fchown(fd, uid_t(-1), old.st_gid)) && fchmod(fd, old.st_mode & kKept) == 0 &&
+           given(fchown(fd, old.st_uid, gid_t(-1)));
 }
 
 // Flushes the stream and writes what it holds through to the disk; false,
@@ -256,7 +262,7 @@ std::unique_ptr<ReplacingFile> ReplacingFile::Create(const std::string& target, 
         close(fd);
         errno = reason;
     }
-    if (!file->file_ || (exists && !giveOwnerAndMode(fd, old))) {
+    if (!file->file_ || (exists && !giveModeAndOwner(fd, old))) {
         error = "cannot create a file in " + folderOf(replaced) + ": " + std::strerror(errno);
         return nullptr;
     }

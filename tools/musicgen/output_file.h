@@ -4,8 +4,10 @@
 // its mode less setuid and setgid and, where this process may give it, its
 // owner; the folder is synced then for the new name. Only a regular file is
 // replaced: anything else there is refused when the output is created and
-// again before the rename. In a sticky folder that all may write, a link is
-// followed only when it is this process's user's or the folder owner's; and
+// again before the rename. In a sticky folder that all may write, the links
+// it reads itself (the target's name and each link that name leads to) are
+// followed only when they are this process's user's or the folder owner's,
+// while links among the folders on the way are the kernel's to follow; and
 // in any sticky folder, another user's file that this process may not
 // replace is refused when the output is created. Until then the file stays
 // as it was; a failure, a destruction before Commit, SIGINT, SIGTERM, SIGHUP
