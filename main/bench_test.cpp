@@ -1,7 +1,7 @@
 // The benchmarks as command-line programs: what they refuse, how the frame
 // benchmark leaves the audio device, the copies of other builds they run,
-// found through paths that the shell would split, and the runs, writes and
-// reads that fail.
+// found through paths that the shell would split, the runs, writes and
+// reads that fail, and their starts with standard descriptors closed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,6 +22,9 @@ struct Program {
 constexpr Program kFrames{"frames_bench", FRAMES_BENCH};
 constexpr Program kStartup{"startup_bench", STARTUP_BENCH};
 constexpr Program kText{"text_bench", TEXT_BENCH};
+
+// Far longer than any of their runs here takes, even on a loaded machine.
+constexpr int kLimitSeconds = 180;
 
 // The command with its standard error merged into the output.
 testsupport::ChildResult RunMerged(const std::string& command) { return testsupport::RunCommand(command + " 2>&1"); }
@@ -85,6 +88,15 @@ std::filesystem::path FreshDir(const std::string& name) {
   return dir;
 }
 
+// A shell script of its own, made anew in a fresh folder: `body` after the
+// interpreter's line.
+std::filesystem::path Script(const std::string& name, const std::string& body) {
+  const std::filesystem::path script = FreshDir(name) / name;
+  std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script;
+}
+
 // A run of the other build that fails (one that is not there, one that
 // ends with an error, one that prints without end), a picture that cannot
 // be written (no folder, a full device) or read, standard output that
@@ -94,9 +106,7 @@ TEST(Benchmarks, EndWithStatus1SayingWhatFailed) {
   const std::filesystem::path full = FreshDir("bench-full");
   std::filesystem::create_symlink("/dev/full", full / "moment-00.png");
   const std::string frames = " --frames 1 --size 64x36";
-  const std::filesystem::path endless = FreshDir("bench-endless") / "endless";
-  std::ofstream(endless) << "#!/bin/sh\nexec yes\n";
-  std::filesystem::permissions(endless, std::filesystem::perms::owner_all);
+  const std::filesystem::path endless = Script("bench-endless", "exec yes");
   // An address space that a run's output, read without a bound, soon fills:
   // enough for the start-up benchmark, whose baseline runs first (the frame
   // benchmark's own run comes first, and its GL driver needs more). None
@@ -144,6 +154,46 @@ TEST(Benchmarks, EndWithStatus1SayingWhatFailed) {
     ASSERT_TRUE(r.exited) << shown << ": signal " << r.signal << "\n" << head;
     EXPECT_EQ(r.exitCode, 1) << shown << "\n" << head;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << shown << "\n" << head;
+  }
+}
+
+// Started with standard descriptors closed, a benchmark keeps its display
+// connection and files off them and ends: a table with nowhere to go as for
+// a full device (status 1 and the line, or status 1 alone when standard
+// error is closed too), an error with nowhere to go with status 1 alone.
+// The runs of other builds it starts get all three open (the stand-in ends
+// with status 1 on one that is closed). A hang ends at the time limit,
+// status 124.
+TEST(Benchmarks, EndAsUsualWithStandardDescriptorsClosed) {
+  const std::string opened = bench::ShellQuoted(
+      Script("bench-descriptors", "for fd in 0 1 2; do [ -e /proc/self/fd/$fd ] || exit 1; done").string());
+  const std::string frames = " --frames 1 --size 64x36";
+  const std::string closedOutput = ": cannot write standard output: Bad file descriptor\n";
+  const struct {
+    const Program& program;
+    std::string args;
+    const char* closes;  // redirections, after standard error is put with standard output
+    int status;
+    std::string begins;  // what it writes to either begins with
+  } cases[] = {
+      {kFrames, "--moment 0" + frames, ">&-", 1, "frames_bench" + closedOutput},
+      {kFrames, "--moment 0" + frames, ">&- 2>&-", 1, ""},
+      {kFrames, "--moment 0" + frames, "<&- >&- 2>&-", 1, ""},
+      {kFrames, "--moment 0 --hide 2,9999" + frames, "2>&-", 1, ""},
+      {kFrames, "--help", ">&-", 1, "frames_bench" + closedOutput},
+      {kFrames, "--rounds 1 --against " + opened + frames, "<&- 2>&-", 0, "moment scene     W   other ms"},
+      // As on a full device, the demo's own lines may meet it before the end, which leaves no reason.
+      {kStartup, "--child 0 10", ">&-", 1, "startup_bench: cannot write standard output"},
+      {kStartup, "--runs 1 --baseline " + opened, "<&-", 0, "Start-up of the demo: medians of 1 runs"},
+      {kText, "--benchmark_list_tests", ">&-", 1, "text_bench" + closedOutput},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = std::string(c.program.name) + " " + c.args + " " + c.closes;
+    const auto r = testsupport::RunCommand("ALSOFT_DRIVERS=null timeout -k 10 " + std::to_string(kLimitSeconds) + " " +
+                                           bench::ShellQuoted(c.program.path) + " " + c.args + " 2>&1 " + c.closes);
+    ASSERT_TRUE(r.exited) << shown << ": signal " << r.signal << "\n" << r.output;
+    EXPECT_EQ(r.exitCode, c.status) << shown << "\n" << r.output;
+    EXPECT_EQ(r.output.rfind(c.begins, 0), 0u) << shown << "\n" << r.output;
   }
 }
 

@@ -28,8 +28,8 @@
 //   frames_bench --help
 // A command line it cannot read wholly ends it with status 2; a run of
 // either build that fails, a picture it cannot write, one it cannot read
-// and standard output that cannot be written end it with status 1 and a
-// line saying which.
+// and standard output that cannot be written (closed, or a full device)
+// end it with status 1 and a line saying which.
 #include <png.h>
 
 #include <algorithm>
@@ -305,4 +305,7 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::EndOutput("frames_bench", Main(argc, argv)); }
+int main(int argc, char** argv) {
+  bench::HoldStandardStreams();
+  return bench::EndOutput("frames_bench", Main(argc, argv));
+}

@@ -18,8 +18,8 @@
 //   taskset -c 0,1 startup_bench      (two cores)
 //   startup_bench --help
 // A command line it cannot read wholly ends it with status 2; a run that
-// fails and standard output that cannot be written end it with status 1
-// and a line saying which.
+// fails and standard output that cannot be written (closed, or a full
+// device) end it with status 1 and a line saying which.
 #define GLFW_INCLUDE_NONE
 #include <AL/alc.h>
 #include <GLFW/glfw3.h>
@@ -456,4 +456,7 @@ int Main(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::EndOutput("startup_bench", Main(argc, argv)); }
+int main(int argc, char** argv) {
+  bench::HoldStandardStreams();
+  return bench::EndOutput("startup_bench", Main(argc, argv));
+}

@@ -1,6 +1,8 @@
 #include "bench/bench.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,14 @@
 #include <utility>
 
 namespace bench {
+
+void HoldStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Takes the lowest free number: `fd` itself, as those below it are open by now.
+    (void)open("/dev/null", O_RDONLY);
+  }
+}
 
 double Median(std::vector<double> samples) {
   const size_t n = samples.size();

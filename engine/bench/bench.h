@@ -1,8 +1,8 @@
-// What the benchmark programs share: the median of their samples, words
-// for the command lines they hand to the shell, the runs of those command
-// lines, the status their output leaves them with, and strict reading of
-// their options, so that a mistyped command line is refused rather than
-// half read.
+// What the benchmark programs share: their standard streams held open, the
+// median of their samples, words for the command lines they hand to the
+// shell, the runs of those command lines, the status their output leaves
+// them with, and strict reading of their options, so that a mistyped
+// command line is refused rather than half read.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,14 @@
 #include "util/result.h"
 
 namespace bench {
+
+// Opens the null device, for reading only, on each of the standard
+// descriptors 0, 1 and 2 that is closed: no file opened later (the display
+// connection among them) takes its number, the programs run from here
+// inherit all three open, and a write there fails as on the closed
+// descriptor, so that a table with nowhere to go still ends the program
+// with status 1 (EndOutput). Call first in main.
+void HoldStandardStreams();
 
 // The middle sample in sorted order; of an even count, the mean of the two
 // middle ones; NaN of none.

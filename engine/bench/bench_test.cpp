@@ -5,8 +5,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -119,6 +122,41 @@ TEST(EndOutput, EndsWithStatus1WhenStandardOutputWasNotAllWritten) {
     });
     EXPECT_TRUE(r.exited && r.exitCode == 0) << c.output << ": signal " << r.signal;
     EXPECT_EQ(r.output, c.says) << c.output << " " << c.says;
+  }
+}
+
+// A closed one is held, so that the next file opened takes none of the
+// three, yet a write there still fails as on the closed descriptor; those
+// open stay as they were (standard output, the pipe read, gets the byte).
+TEST(HoldStandardStreams, KeepsFilesOffTheClosedOnesWhoseWritesStillFail) {
+  const struct {
+    std::initializer_list<int> closed;
+    const char* says;
+  } cases[] = {
+      {{}, "x|next above 2"},
+      {{0}, "x|0: Bad file descriptor|next above 2"},
+      {{1}, "|1: Bad file descriptor|next above 2"},
+      {{2}, "x|2: Bad file descriptor|next above 2"},
+      {{0, 1, 2}, "|0: Bad file descriptor|1: Bad file descriptor|2: Bad file descriptor|next above 2"},
+  };
+  for (const auto& c : cases) {
+    std::string label;
+    for (const int fd : c.closed) label += std::to_string(fd) + " ";
+    const auto r = testsupport::RunInChild([&] {
+      const int report = fcntl(STDOUT_FILENO, F_DUPFD, 10);  // the pipe, whatever is closed
+      for (const int fd : c.closed) close(fd);
+      bench::HoldStandardStreams();
+      (void)!write(STDOUT_FILENO, "x", 1);  // kept: into the pipe
+      std::string says = "|";
+      for (const int fd : c.closed) {
+        if (write(fd, "x", 1) < 0) says += std::to_string(fd) + ": " + std::strerror(errno) + "|";
+      }
+      const int next = open("/dev/null", O_RDONLY);
+      says += next > STDERR_FILENO ? "next above 2" : "next at " + std::to_string(next);
+      (void)!write(report, says.data(), says.size());
+    });
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << label << ": signal " << r.signal;
+    EXPECT_EQ(r.output, c.says) << "closed: " << label;
   }
 }
 

@@ -48,9 +48,10 @@ BENCHMARK(BM_CreditsFrame);
 
 }  // namespace
 
-// As the library's own main does, but a table that could not all be written
-// ends the run with status 1.
+// As the library's own main does, but with the standard streams held, and a
+// table that could not all be written ends the run with status 1.
 int main(int argc, char** argv) {
+  bench::HoldStandardStreams();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -116,6 +116,7 @@ double ffmpegSeconds(const std::string& path) {
 }  // namespace vorbis::testing
 
 int main() {
+  bench::HoldStandardStreams();
   using namespace vorbis::testing;
   const std::vector<Fixture> files = {
       {"bench_stereo_qm1", "synth 60 pinknoise sine 440 sine 660 vol 0.5", 44100, 2, "-q -1"},
