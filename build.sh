@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Set-up, build and run of Orvalis on Debian 12.
-#   ./build.sh run     install what is missing, build in Release, run the demo
-#   ./build.sh test    install what is missing, build and run every test
-#   ./build.sh bench   build and run the benchmarks
-#   ./build.sh windows cross-compile build/windows/main/orvalis.exe for 64-bit Windows
-#   ./build.sh test-windows  only the Windows tests, under Wine (the last stages of test)
+# Set-up, build and run of Orvalis on Debian 12; usage() says what each
+# command does.
 set -Eeuo pipefail
 trap 'echo "build.sh: line $LINENO: \"$BASH_COMMAND\" failed with status $?" >&2' ERR
 cd "$(dirname "$0")"
+
+usage() {
+  cat <<USAGE
+usage: $0 run|test|bench|windows|test-windows
+  run           install what is missing, build in Release, run the demo
+  test          install what is missing, build and run every test
+  bench         build and run the benchmarks
+  windows       cross-compile build/windows/main/orvalis.exe for 64-bit Windows
+  test-windows  only the Windows tests, under Wine (the last stages of test)
+USAGE
+}
 
 # What building and running need.
 BUILD_PACKAGES=(
@@ -92,7 +99,8 @@ cmd_run() {
   stage "Release build"
   configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DORVALIS_TESTS=OFF
   end_stage
-  with_display build/release/main/orvalis
+  # A failing demo has said why: its status is ours, with no line of ours.
+  with_display build/release/main/orvalis || exit
 }
 
 # Every test in Release, under ASan and UBSan, the threaded ones under TSan,
@@ -329,5 +337,5 @@ case "${1:-}" in
   bench) cmd_bench ;;
   windows) cmd_windows ;;
   test-windows) cmd_test_windows ;;
-  *) echo "usage: $0 run|test|bench|windows|test-windows" >&2; exit 2 ;;
+  *) usage >&2; exit 2 ;;
 esac
