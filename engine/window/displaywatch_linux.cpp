@@ -8,6 +8,8 @@
 // After the engine's headers: Xlib's macros would clash with their names.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+// For what the public header keeps to Xlib: the ids a connection allocates.
+#include <X11/Xlibint.h>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -21,22 +23,36 @@ using RROutput = XID;
 
 namespace window {
 
+void WindowErrors::Making(XResource base, XResource mask, int glxFirstError) {
+  glxFirstError_.store(glxFirstError);
+  base_.store(base);
+  mask_.store(mask);
+}
+
 void WindowErrors::Watch(XResource window, XResource drawable, int glxFirstError) {
   glxFirstError_.store(glxFirstError);
   window_.store(window);
   drawable_.store(drawable);
+  mask_.store(0);
 }
 
 void WindowErrors::Stop() {
   window_.store(None);
   drawable_.store(None);
+  mask_.store(0);
 }
 
 bool WindowErrors::NameTheWindow(int code, XResource resource) const {
   const int glx = glxFirstError_.load();
   const bool gone = code == BadWindow || code == BadDrawable ||
                     (glx > 0 && (code == glx + kGlxBadDrawable || code == glx + kGlxBadWindow));
-  return gone && resource != None && (resource == window_.load() || resource == drawable_.load());
+  return gone && resource != None && names(resource);
+}
+
+bool WindowErrors::names(XResource resource) const {
+  const XResource mask = mask_.load();
+  return resource == window_.load() || resource == drawable_.load() ||
+         (mask != 0 && (resource & ~mask) == base_.load());
 }
 
 namespace displaywatch {
@@ -65,6 +81,12 @@ int onProtocolError(Display* display, XErrorEvent* e) {
   return usualErrorHandler(display, e);
 }
 
+// Global in Xlib, like the I/O error handler.
+void installProtocolHandler() {
+  const XErrorHandler previous = XSetErrorHandler(onProtocolError);
+  if (previous != onProtocolError) usualErrorHandler = previous;
+}
+
 int glxFirstError(Display* display) {
   int opcode = 0, firstEvent = 0, firstError = 0;
   return XQueryExtension(display, "GLX", &opcode, &firstEvent, &firstError) ? firstError : 0;
@@ -72,16 +94,21 @@ int glxFirstError(Display* display) {
 
 }  // namespace
 
-// Global in Xlib: it covers the connection GLFW opens later.
+// Global in Xlib: they cover the connection GLFW opens later.
 void StartConnection(DisplayLostHandler handler) {
   displayLostHandler.store(handler);
   XSetIOErrorHandler(onIOError);
+  installProtocolHandler();
+}
+
+void WindowBeingMade() {
+  Display* display = glfwGetX11Display();
+  windowErrors.Making(display->resource_base, display->resource_mask, glxFirstError(display));
 }
 
 void StartWindow(GLFWwindow* window) {
   windowErrors.Watch(glfwGetX11Window(window), glfwGetGLXWindow(window), glxFirstError(glfwGetX11Display()));
-  const XErrorHandler previous = XSetErrorHandler(onProtocolError);
-  if (previous != onProtocolError) usualErrorHandler = previous;
+  installProtocolHandler();
 }
 
 void Stop() { windowErrors.Stop(); }

@@ -21,9 +21,10 @@ enum class DisplayLoss { Connection, Window };
 using DisplayLostHandler = void (*)(DisplayLoss);
 
 // The connection's part of GlfwWindow::WatchDisplay, for a caller without a
-// window yet: called before Init, a connection lost while Init makes the
-// window calls `handler` too, instead of the window system's default, which
-// prints its own lines and exits through the static destructors.
+// window yet: called before Init, a connection lost, or the window destroyed
+// by another program, while Init makes the window calls `handler` too,
+// instead of the window system's default, which prints its own lines and
+// exits through the static destructors.
 void WatchDisplayConnection(DisplayLostHandler handler);
 
 // Framebuffer size over window size; `previous` while the window has no size
