@@ -3,7 +3,9 @@
 // ALSOFT_DRIVERS. "app_probe glx-error OFFSET window|drawable" makes the
 // application, then hands the X error handler it installed an error as the
 // server would send it: GLX's first error + OFFSET, naming the window or its
-// GLX drawable. The handler that was there before counts what reaches it.
+// GLX drawable. The handler that was there before counts what reaches it;
+// with a last argument "xlib" there is none, Xlib's default is the one
+// before, and an exit handler says whether the process ended through exit().
 #include <AL/alc.h>
 #include <dlfcn.h>
 
@@ -81,6 +83,8 @@ int CountError(Display*, XErrorEvent*) {
   return 0;
 }
 
+void SayExitHandlersRan() { std::printf("exit_handlers_ran\n"); }
+
 // Hands the handler installed now, read back and put in place again, an
 // error as the server would send it on GLFW's connection; the process lives
 // on only when that handler passes it on.
@@ -141,9 +145,13 @@ bool BuiltinProgramBuilds(renderer::Renderer& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  XSetErrorHandler(CountError);
+  if (argc == 5 && std::string(argv[4]) == "xlib") {
+    std::atexit(SayExitHandlersRan);
+  } else {
+    XSetErrorHandler(CountError);
+  }
   app::Application& a = app::App(640, 480, "app probe");
-  if (argc == 4 && std::string(argv[1]) == "glx-error") {
+  if (argc >= 4 && std::string(argv[1]) == "glx-error") {
     const int status = HandInGlxError(std::atoi(argv[2]), std::string(argv[3]) == "drawable");
     a.Shutdown();
     return status;

@@ -9,7 +9,9 @@
 namespace window::displaywatch {
 
 // The connection's part, which needs no window: from now on its loss calls
-// `handler`, and so do errors naming the window while it is made.
+// `handler`, and so do errors naming the window while it is made; the
+// window system's other errors keep their usual handling, but its default
+// ends the process at once, before any static object goes.
 void StartConnection(DisplayLostHandler handler);
 // GLFW's connection is open and the window about to be made on it: until
 // StartWindow, errors about the connection's own windows and drawables name

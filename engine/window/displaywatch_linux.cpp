@@ -1,6 +1,8 @@
 #include "window/displaywatch.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/platform.h"
 #include "window/xerrors.h"
@@ -8,7 +10,8 @@
 // After the engine's headers: Xlib's macros would clash with their names.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
-// For what the public header keeps to Xlib: the ids a connection allocates.
+// For what the public header keeps to Xlib: the ids a connection allocates
+// and Xlib's default error handler.
 #include <X11/Xlibint.h>
 
 #define GLFW_INCLUDE_NONE
@@ -62,6 +65,7 @@ std::atomic<DisplayLostHandler> displayLostHandler{nullptr};
 std::atomic<bool> displayLost{false};
 WindowErrors windowErrors;
 XErrorHandler usualErrorHandler;
+std::atomic<bool> xlibEnding{false};  // Xlib's default handler has an error in hand
 
 [[noreturn]] void endFor(DisplayLoss loss) {
   if (!displayLost.exchange(true)) {
@@ -74,10 +78,29 @@ XErrorHandler usualErrorHandler;
 // under threads that may still use them: it never returns.
 [[noreturn]] int onIOError(Display*) { endFor(DisplayLoss::Connection); }
 
+void endBeforeTheStaticObjects() {
+  if (!xlibEnding.load()) return;
+  std::fflush(stdout);
+  platform::ExitNow(1);
+}
+
+// Xlib's default prints the error, then calls exit(), which tears down static
+// objects under threads that may still use them. An exit handler registered
+// now runs before any of theirs and ends the process at once, with the same
+// status; for an error that the default lets pass, it stands by.
+int xlibDefault(Display* display, XErrorEvent* e) {
+  std::atexit(endBeforeTheStaticObjects);
+  xlibEnding.store(true);
+  const int result = _XDefaultError(display, e);
+  xlibEnding.store(false);
+  return result;
+}
+
 // Another client destroyed the window; any other error goes where it went
-// before (Xlib's default prints it and exits).
+// before, Xlib's default ending the process at once.
 int onProtocolError(Display* display, XErrorEvent* e) {
   if (windowErrors.NameTheWindow(e->error_code, e->resourceid)) endFor(DisplayLoss::Window);
+  if (usualErrorHandler == _XDefaultError) return xlibDefault(display, e);
   return usualErrorHandler(display, e);
 }
 
