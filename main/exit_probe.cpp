@@ -6,7 +6,8 @@
 // still playing then. "exit_probe end BYTES" refuses every allocation of
 // more than BYTES, as a machine short of memory would. "exit_probe cut PID"
 // ends the display server PID from inside the window's creation, while the
-// built-in images decode.
+// built-in images decode; "exit_probe close" has another connection destroy
+// the window as soon as GLFW has made it, before GLFW is done with it.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <dlfcn.h>
@@ -23,6 +24,9 @@
 #include "platform/platform.h"
 #include "testsupport/allocation_limit.h"
 
+// After the engine's headers: Xlib's macros would clash with their names.
+#include <X11/Xlib.h>
+
 namespace {
 
 bool MusicPlaying() {
@@ -35,6 +39,8 @@ bool MusicPlaying() {
 }
 
 pid_t displayServer = 0;  // ended when the window is made, for "cut"
+bool closeWindow = false;  // "close"
+bool makingWindow = false;  // inside glfwCreateWindow
 
 // Whether `pid` has ended: gone, or a zombie its parent has yet to reap, its
 // connections closed either way.
@@ -51,6 +57,14 @@ void EndDisplayServer(pid_t pid) {
   while (!Ended(pid)) usleep(1000);
 }
 
+// As another program would: the window is gone once this returns.
+void DestroyFromAnotherConnection(Window window) {
+  Display* other = XOpenDisplay(nullptr);
+  if (other == nullptr) std::abort();
+  XDestroyWindow(other, window);
+  XCloseDisplay(other);
+}
+
 }  // namespace
 
 // Stands in for GLFW's function, which it then calls: with "cut", the
@@ -62,7 +76,25 @@ extern "C" GLFWwindow* glfwCreateWindow(int width, int height, const char* title
   if (displayServer > 0) EndDisplayServer(displayServer);
   static const auto library = reinterpret_cast<GLFWwindow* (*)(int, int, const char*, GLFWmonitor*, GLFWwindow*)>(
       dlsym(RTLD_NEXT, "glfwCreateWindow"));
-  return library(width, height, title, monitor, share);
+  makingWindow = true;
+  GLFWwindow* window = library(width, height, title, monitor, share);
+  makingWindow = false;
+  return window;
+}
+
+// Stands in for Xlib's function, which it then calls: with "close", the
+// window GLFW makes is destroyed before GLFW has set it up.
+extern "C" Window XCreateWindow(Display* display, Window parent, int x, int y, unsigned width, unsigned height,
+                                unsigned border, int depth, unsigned windowClass, Visual* visual,
+                                unsigned long valueMask, XSetWindowAttributes* attributes) {
+  static const auto library = reinterpret_cast<decltype(&XCreateWindow)>(dlsym(RTLD_NEXT, "XCreateWindow"));
+  const Window window =
+      library(display, parent, x, y, width, height, border, depth, windowClass, visual, valueMask, attributes);
+  if (closeWindow && makingWindow) {
+    XSync(display, False);  // the window made on the server before the other connection asks for it
+    DestroyFromAnotherConnection(window);
+  }
+  return window;
 }
 
 // Stands in for the library's function, which it then calls: the engine's
@@ -82,6 +114,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   const bool hold = mode == "hold";
   if (mode == "cut" && argc > 2) displayServer = static_cast<pid_t>(std::atoi(argv[2]));
+  closeWindow = mode == "close";
   const testsupport::AllocationLimit limit(mode == "end" && argc > 2 ? std::strtoull(argv[2], nullptr, 10) : SIZE_MAX);
   demo::Options options;
   const auto step = std::chrono::duration_cast<demo::Clock::duration>(std::chrono::milliseconds(2500));

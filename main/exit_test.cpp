@@ -1,7 +1,7 @@
 // The ways the program ends, watched from outside: its last scene, a start
 // with standard output closed, its console on pipes nobody reads, the
-// display or the window lost while the music plays, and the display lost
-// while the window is made.
+// display or the window lost while the music plays, and the display or the
+// window lost while the window is made.
 // The probe says whether the music still played when the audio began to close.
 #include <fcntl.h>
 #include <poll.h>
@@ -260,6 +260,7 @@ void OnTheWindow(const std::string& display, const std::string& action) {
 }
 
 constexpr const char* kConnectionLost = "the connection to the display is lost\n";
+constexpr const char* kWindowDestroyed = "the window was destroyed by another program\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, DisplayLost,
@@ -269,23 +270,37 @@ INSTANTIATE_TEST_SUITE_P(
         LossCase{"ConnectionKilled", [](Process&, const std::string& d) { OnTheWindow(d, "windowkill"); },
                  kConnectionLost},
         LossCase{"WindowDestroyed", [](Process&, const std::string& d) { OnTheWindow(d, "windowclose"); },
-                 "the window was destroyed by another program\n"}),
+                 kWindowDestroyed}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The server ends while the window is made and the built-in images decode on
-// their workers: the same line and status, at once, before any static object
-// goes under the workers.
-TEST(DemoExit, EndsWithStatus1AndOneLineWhenTheDisplayGoesWhileTheWindowIsMade) {
-  OwnServer server;
-  ASSERT_FALSE(server.Display().empty()) << server.Errors();
+// The server ends, or another program destroys the window, while the window
+// is made and the built-in images decode on their workers: the same line and
+// status as later in the run, at once, before any static object goes under
+// the workers, and nothing else (no words of Xlib, no sanitizer's report).
+TEST(DemoExit, EndsWithStatus1AndOneLineWhenTheDisplayOrTheWindowGoesWhileTheWindowIsMade) {
+  const struct {
+    const char* how;
+    std::function<std::vector<std::string>(Process& server)> probe;
+    const char* says;
+  } cases[] = {
+      {"the server ends",
+       [](Process& server) { return std::vector<std::string>{EXIT_PROBE, "cut", std::to_string(server.Pid())}; },
+       kConnectionLost},
+      {"another program destroys the window", [](Process&) { return std::vector<std::string>{EXIT_PROBE, "close"}; },
+       kWindowDestroyed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    OwnServer server;
+    ASSERT_FALSE(server.Display().empty()) << server.Errors();
 
-  const std::string probeErr = TempFile("probe.err");
-  Process probe({EXIT_PROBE, "cut", std::to_string(server.Xvfb().Pid())},
-                {"DISPLAY=" + server.Display(), "ALSOFT_DRIVERS=null"}, probeErr);
-  const auto r = probe.Wait(kLimit);
-  EXPECT_TRUE(r.exited) << "signal " << r.signal;
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(ReadFile(probeErr), kConnectionLost);
+    const std::string probeErr = TempFile("probe.err");
+    Process probe(c.probe(server.Xvfb()), {"DISPLAY=" + server.Display(), "ALSOFT_DRIVERS=null"}, probeErr);
+    const auto r = probe.Wait(kLimit);
+    EXPECT_TRUE(r.exited) << "signal " << r.signal;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(ReadFile(probeErr), c.says);
+  }
 }
 
 }  // namespace

@@ -51,8 +51,9 @@ void Application::create(int width, int height, const std::string& title) {
   // The GUI's tables and chart shaders come first: the renderer below copies
   // the shader library as it stands.
   gui::Init();
-  // Before anything talks to X: a display lost while the window is made ends
-  // the process at once too, under the threads the caller may have started.
+  // Before anything talks to X: a display lost, or the window destroyed by
+  // another program, while the window is made ends the process at once too,
+  // under the threads the caller may have started.
   window::WatchDisplayConnection(&Application::displayLost);
   if (auto st = window::Init(width, height, title); !st) endForMissingWindow(st.error());
   win_ = &dynamic_cast<window::GlfwWindow&>(window::Get());

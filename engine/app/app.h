@@ -90,8 +90,9 @@ class Application final : public window::IWindow {
 // with the given size and title (when it cannot open, for want of a display
 // or of OpenGL 3.3, the window's error is said on standard error and the
 // process ends at once with status 1; should the display be lost while it
-// opens, "the connection to the display is lost" is said and the process
-// ends at once with status 1), the default audio device
+// opens, "the connection to the display is lost" is said, should another
+// program destroy the window meanwhile, "the window was destroyed by another
+// program", and the process ends at once with status 1), the default audio device
 // set up if there is one, the key state, and the renderer with the built-in
 // shader library. Later calls return the same object and ignore their arguments.
 Application& App(int width, int height, const std::string& title);

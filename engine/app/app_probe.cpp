@@ -3,7 +3,9 @@
 // ALSOFT_DRIVERS. "app_probe glx-error OFFSET window|drawable" makes the
 // application, then hands the X error handler it installed an error as the
 // server would send it: GLX's first error + OFFSET, naming the window or its
-// GLX drawable. The handler that was there before counts what reaches it.
+// GLX drawable. The handler that was there before counts what reaches it;
+// with a last argument "xlib" there is none, Xlib's default is the one
+// before, and an exit handler says whether the process ended through exit().
 #include <AL/alc.h>
 #include <dlfcn.h>
 
@@ -20,6 +22,7 @@
 // After the engine's headers: Xlib's macros would clash with their names.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
@@ -80,42 +83,57 @@ int CountError(Display*, XErrorEvent*) {
   return 0;
 }
 
-// Whether an error about the window, once Run has destroyed it, reaches the
-// handler that was there before the application: the window is no longer
-// the application's, so the error cannot say another program destroyed it.
-bool LateErrorIsAsUsual(Window window) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
-  Window root = 0;
-  int x = 0, y = 0;
-  unsigned width = 0, height = 0, border = 0, depth = 0;
-  XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
-  XCloseDisplay(display);
-  return usualErrors == 1;
+void SayExitHandlersRan() { std::printf("exit_handlers_ran\n"); }
+
+// Hands the handler installed now, read back and put in place again, an
+// error as the server would send it on GLFW's connection; the process lives
+// on only when that handler passes it on.
+void HandInError(XID resource, int code, int request) {
+  Display* display = glfwGetX11Display();
+  XErrorEvent error{};
+  error.type = 0;  // X_Error
+  error.display = display;
+  error.resourceid = resource;
+  error.error_code = static_cast<unsigned char>(code);
+  error.request_code = static_cast<unsigned char>(request);
+  const XErrorHandler installed = XSetErrorHandler(nullptr);
+  XSetErrorHandler(installed);
+  installed(display, &error);
 }
 
-// The error goes to the handler installed now, read back and put in place
-// again; the process lives on only when that handler passes it on.
 int HandInGlxError(int offset, bool drawable) {
-  Display* display = glfwGetX11Display();
   int opcode = 0, firstEvent = 0, firstError = 0;
-  if (!XQueryExtension(display, "GLX", &opcode, &firstEvent, &firstError)) {
+  if (!XQueryExtension(glfwGetX11Display(), "GLX", &opcode, &firstEvent, &firstError)) {
     std::fprintf(stderr, "no GLX on the display\n");
     return 2;
   }
   GLFWwindow* window = glfwGetCurrentContext();
-  XErrorEvent error{};
-  error.type = 0;  // X_Error
-  error.display = display;
-  error.resourceid = drawable ? glfwGetGLXWindow(window) : glfwGetX11Window(window);
-  error.error_code = static_cast<unsigned char>(firstError + offset);
-  error.request_code = static_cast<unsigned char>(opcode);
-  const XErrorHandler installed = XSetErrorHandler(nullptr);
-  XSetErrorHandler(installed);
-  installed(display, &error);
+  HandInError(drawable ? glfwGetGLXWindow(window) : glfwGetX11Window(window), firstError + offset, opcode);
   Report("usual_errors", usualErrors);
   return 0;
 }
+
+Window destroyedWindow = None;  // the window Run destroys
+bool lateErrorAsUsual = false;
+
+}  // namespace
+
+// Stands in for GLFW's function, which it then calls. Run has destroyed the
+// window by now and the connection is still open: an error about the
+// window, as one still on its way would come, must reach the handler that
+// was there before the application, for the window is no longer the
+// application's. Made up rather than asked of the server, where another
+// client may hold the id by then.
+extern "C" void glfwTerminate() {
+  if (destroyedWindow != None) {
+    HandInError(destroyedWindow, BadDrawable, X_GetGeometry);
+    lateErrorAsUsual = usualErrors == 1;
+  }
+  static const auto library = Library(&glfwTerminate, "glfwTerminate");
+  library();
+}
+
+namespace {
 
 // Whether the built-in library reached the renderer's shader manager.
 bool BuiltinProgramBuilds(renderer::Renderer& r) {
@@ -127,9 +145,13 @@ bool BuiltinProgramBuilds(renderer::Renderer& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  XSetErrorHandler(CountError);
+  if (argc == 5 && std::string(argv[4]) == "xlib") {
+    std::atexit(SayExitHandlersRan);
+  } else {
+    XSetErrorHandler(CountError);
+  }
   app::Application& a = app::App(640, 480, "app probe");
-  if (argc == 4 && std::string(argv[1]) == "glx-error") {
+  if (argc >= 4 && std::string(argv[1]) == "glx-error") {
     const int status = HandInGlxError(std::atoi(argv[2]), std::string(argv[3]) == "drawable");
     a.Shutdown();
     return status;
@@ -159,7 +181,7 @@ int main(int argc, char** argv) {
     Report("exit_value_empty", !ev.has_value());
   });
 
-  const Window window = glfwGetX11Window(glfwGetCurrentContext());
+  destroyedWindow = glfwGetX11Window(glfwGetCurrentContext());
   const auto before = std::chrono::steady_clock::now();
   a.Run([&](renderer::Renderer& r, std::chrono::nanoseconds step) {
     sameRenderer = sameRenderer && &r == &a.Renderer();
@@ -187,6 +209,6 @@ int main(int argc, char** argv) {
   Report("audio_after_run", CurrentAudioContext());
   Report("device_closes", deviceCloses);
   Report("contexts_left_at_device_close", contextsLeftAtClose);
-  Report("late_window_error_as_usual", LateErrorIsAsUsual(window));
+  Report("late_window_error_as_usual", lateErrorAsUsual);
   return 0;
 }

@@ -1,6 +1,6 @@
 // The application's whole life in a probe process: start-up, a few frames of
 // the main loop, shutdown, with and without an audio device, and without a
-// display; and GLX's errors as its X error handler reads them.
+// display; and X errors as its error handler reads them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -130,6 +130,20 @@ TEST(App, ReadsGlxErrorsNamingTheWindowAsItsDestruction) {
     EXPECT_EQ(r.exitCode, c.status);
     EXPECT_EQ(r.output, c.says);
   }
+}
+
+// With no handler before the application's, another error goes to Xlib's
+// default, as without the application: its text and status 1, but at once,
+// not through exit(), whose static destructors would run under the threads
+// that may still use those objects.
+TEST(App, EndsWithXlibsTextAtOnceForAnotherErrorWhenNoHandlerCameBefore) {
+  const auto r = testsupport::RunCommand(std::string("ALSOFT_DRIVERS=null ") + APP_PROBE +
+                                         " glx-error 0 window xlib 2>&1");
+  EXPECT_TRUE(r.exited) << "signal " << r.signal;
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.output.rfind("X Error of failed request:  GLXBadContext\n", 0), 0u) << r.output;
+  EXPECT_NE(r.output.find(" (GLX)\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("exit_handlers_ran"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ namespace window::displaywatch {
 
 // Windows has no display connection to lose: the handler is never called.
 void StartConnection(DisplayLostHandler) {}
+void WindowBeingMade() {}
 void StartWindow(GLFWwindow*) {}
 void Stop() {}
 

@@ -105,6 +105,7 @@ util::Status GlfwWindow::open(int width, int height, const std::string& title) {
   auto glfw = Glfw::Start();
   if (!glfw) return glfw.error();
   glfw_ = std::move(*glfw);
+  displaywatch::WindowBeingMade();
 
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);

@@ -21,9 +21,12 @@ enum class DisplayLoss { Connection, Window };
 using DisplayLostHandler = void (*)(DisplayLoss);
 
 // The connection's part of GlfwWindow::WatchDisplay, for a caller without a
-// window yet: called before Init, a connection lost while Init makes the
-// window calls `handler` too, instead of the window system's default, which
-// prints its own lines and exits through the static destructors.
+// window yet: called before Init, a connection lost, or the window destroyed
+// by another program, while Init makes the window calls `handler` too,
+// instead of the window system's default, which prints its own lines and
+// exits through the static destructors. From then on that default, where it
+// still handles an error, prints its lines and ends the process at once
+// with status 1.
 void WatchDisplayConnection(DisplayLostHandler handler);
 
 // Framebuffer size over window size; `previous` while the window has no size
@@ -58,9 +61,9 @@ class GlfwWindow final : public IWindow, public core::Dispatcher {
   // thread that found out, must not use the window system or GL again, and
   // ends the process; should it return, the process ends at once with
   // status 1. A loss while it runs ends the process at once too. The window
-  // system's other errors keep their usual handling, and so do those that
-  // name the window once Destroy has begun. Windows has no such connection
-  // and never calls it.
+  // system's other errors keep their usual handling (its default's lines,
+  // then status 1 at once), and so do those that name the window once
+  // Destroy has begun. Windows has no such connection and never calls it.
   void WatchDisplay(DisplayLostHandler handler);
 
  private:
