@@ -294,8 +294,17 @@ test_windows() {
   rm -rf "$WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1
   "$wineserver" -w  # the prefix is complete only once wineboot's processes end
+  # No crash debugger: a test program that crashes ends at once with the
+  # exception's status, instead of waiting behind a dialog on the virtual
+  # display that nobody closes, its output pipe held open.
+  "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+    /v Debugger /t REG_SZ /d "" /f >/dev/null
+  # Wine's desktop, which reg started without a display, must be gone
+  # before the tests start one on the virtual display.
+  "$wineserver" -w
+  # The longest Windows test took 30 s on 2 cores: a hung one fails at ten times that.
   xvfb-run -a -s "$XVFB_ARGS" \
-    ctest --test-dir build/windows --output-on-failure -j "$(cores)"
+    ctest --test-dir build/windows --output-on-failure -j "$(cores)" --timeout 300
   compare_oggdec "$wine"
   "$wineserver" -k || true
   end_stage

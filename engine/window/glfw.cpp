@@ -14,6 +14,7 @@
 #include "util/logger/logger.h"
 #include "util/panic.h"
 #include "window/displaywatch.h"
+#include "window/glfwsystem.h"
 
 namespace window {
 namespace {
@@ -81,6 +82,7 @@ struct GlfwWindow::Glfw {
 
   static util::Result<std::unique_ptr<Glfw>> Start() {
     if (glfwInit() != GLFW_TRUE) return startFailure("a display is required");
+    glfwsystem::AfterInit();
     return std::unique_ptr<Glfw>(new Glfw());
   }
 
